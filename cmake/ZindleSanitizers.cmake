@@ -1,0 +1,10 @@
+# -DZINDLE_SANITIZE=address,undefined or -DZINDLE_SANITIZE=thread
+if(ZINDLE_SANITIZE)
+    string(REPLACE "," ";" zindle_sanitizers "${ZINDLE_SANITIZE}")
+    if("thread" IN_LIST zindle_sanitizers AND "address" IN_LIST zindle_sanitizers)
+        message(FATAL_ERROR "ZINDLE_SANITIZE: thread and address cannot be combined")
+    endif()
+    set(zindle_flags "-fsanitize=${ZINDLE_SANITIZE}" -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    add_compile_options(${zindle_flags} -g)
+    add_link_options(${zindle_flags})
+endif()

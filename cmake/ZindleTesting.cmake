@@ -1,0 +1,18 @@
+include(CTest)
+find_package(GTest REQUIRED)
+
+# zindle_add_test(<name> LABEL <unit|integration|x11|e2e> SOURCES ... [LIBS ...])
+# One GoogleTest binary, registered with CTest under its label.
+function(zindle_add_test name)
+    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_LABEL)
+        message(FATAL_ERROR "zindle_add_test(${name}): LABEL is required")
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
+endfunction()
