@@ -17,6 +17,7 @@ struct Subcommand {
 constexpr Subcommand kSubcommands[] = {
     {"hold", "what the hold strategy does with a hand of five cards", tool::RunHold},
     {"settings", "the effective options after loading a settings file", tool::RunSettings},
+    {"ticker", "a ticker file as the companion sees it", tool::RunTicker},
 };
 
 void PrintUsage(std::ostream& out) {
