@@ -1,0 +1,198 @@
+#include "engine/Engine.h"
+
+#include <random>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "engine/Hand.h"
+#include "engine/HoldStrategy.h"
+
+namespace engine {
+
+namespace {
+
+constexpr platform::Point kNoPoint{-1, -1};
+constexpr std::uint32_t kBetRedrawAfterMs = 30000;
+
+// Bet choices of the options dialog's bet list.
+constexpr int kBetChoiceCurrent = 0;
+constexpr int kBetChoiceThree = 3;
+constexpr int kBetChoiceRandom = 4;
+constexpr int kBetMaxBet = 3;
+
+Engine::RandomSource DefaultRandom() {
+    return [generator = std::mt19937(std::random_device{}())]() mutable {
+        return static_cast<int>(generator() >> 1);  // 31 bits: never negative
+    };
+}
+
+bool IsNone(platform::Point point) { return point.x < 0 || point.y < 0; }
+
+}  // namespace
+
+struct Engine::SolveState {
+    std::atomic<bool> thinking{false};
+    // Atomic because the main thread may set a bet or pick point while a solve runs; the
+    // solver's result then overwrites it when the solve ends.
+    std::atomic<platform::Point> clickPoint{kNoPoint};
+
+    // The solve's inputs: written by the main thread only while `thinking` is clear, read by
+    // the solver while it is set.
+    screen::GameStateString snapshotString;
+    Hand engineHand;
+    // Taken when the solve starts rather than read live, so the screen reader can move the
+    // button while a solve runs without racing the solver.
+    platform::Point dealDrawPoint = kNoPoint;
+};
+
+namespace {
+
+/// The solver thread's work: the hold decision while the draw button is shown, else none.
+platform::Point Solve(const screen::GameStateString& snapshot, const Hand& engineHand,
+                      platform::Point dealDrawPoint) {
+    if (!snapshot.IsShown(screen::DrawButton)) {
+        return kNoPoint;
+    }
+    return NextHoldClick(engineHand, dealDrawPoint);
+}
+
+}  // namespace
+
+Engine::Engine(const ScreenReadings& readings, const config::Settings& settings,
+               const platform::Clock& clock)
+    : Engine(readings, settings, clock, DefaultRandom(), &Engine::StartDetachedThread) {}
+
+Engine::Engine(const ScreenReadings& readings, const config::Settings& settings,
+               const platform::Clock& clock, RandomSource random, ThreadLauncher launcher)
+    : readings_(readings),
+      settings_(settings),
+      clock_(clock),
+      random_(random ? std::move(random) : DefaultRandom()),
+      launcher_(launcher ? std::move(launcher) : ThreadLauncher(&Engine::StartDetachedThread)),
+      solve_(std::make_shared<SolveState>()) {}
+
+// A running solver keeps its own reference to the shared state and is not waited for.
+Engine::~Engine() = default;
+
+bool Engine::StartDetachedThread(std::function<void()> body) {
+    try {
+        std::thread(std::move(body)).detach();
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+bool Engine::IsThinking() const { return solve_->thinking.load(std::memory_order_acquire); }
+
+platform::Point Engine::ClickPoint() const {
+    return solve_->clickPoint.load(std::memory_order_acquire);
+}
+
+Move Engine::ClickAt(platform::Point point) {
+    solve_->clickPoint.store(point, std::memory_order_relaxed);
+    return {screen::kEngineClickPoint};
+}
+
+void Engine::DrawChosenBet() {
+    chosenBet_ = static_cast<int>(static_cast<unsigned>(random_()) % 3) + 1;
+    betTimerStartMs_ = clock_.TickCountMs();
+}
+
+Move Engine::NextMove(const screen::GameStateString& state) {
+    SolveState& solve = *solve_;
+
+    // 1. Snapshot, only while no solve is reading it.
+    if (!solve.thinking.load(std::memory_order_acquire)) {
+        solve.snapshotString = state;
+        CopyHand(readings_.screenHand, solve.engineHand);
+        snapshotBet_ = readings_.betPerLine;
+    }
+
+    // 2. Change test.
+    const bool changed = lastSolvedString_ != solve.snapshotString.Text() ||
+                         HandsDiffer(solve.engineHand, solvedHand_);
+
+    // 3. Immediate buttons. Forgetting the solved string makes a fresh solve follow once the
+    // button is gone.
+    for (int position : {screen::SpareButton, screen::DialogButton, screen::PromptButton}) {
+        if (state.IsShown(position)) {
+            lastSolvedString_.clear();
+            return {position};
+        }
+    }
+
+    // 4. Pick phase.
+    if (!readings_.pickTargets.empty()) {
+        const auto index = static_cast<unsigned>(random_()) % readings_.pickTargets.size();
+        return ClickAt(readings_.pickTargets[index]);
+    }
+
+    // 5. Betting phase.
+    if (state.IsShown(screen::BetMaxButton)) {
+        if (!betStarted_) {
+            betStarted_ = true;
+            DrawChosenBet();
+        }
+        const int choice = settings_.EditValue;
+        if (settings_.BetMax || choice == kBetChoiceThree) {
+            return ClickAt(readings_.betMaxPoint);
+        }
+        if (choice == kBetChoiceCurrent) {
+            if (snapshotBet_ == kBetMaxBet) {
+                return ClickAt(readings_.betMaxPoint);
+            }
+            chosenBet_ = 0;
+        } else if (choice == kBetChoiceRandom) {
+            // "Current" leaves the aim at 0, which the game's bet never shows; without a
+            // fresh draw the switch to "Random" would step the bet for ever.
+            if (chosenBet_ < 1 || chosenBet_ > kBetMaxBet) {
+                DrawChosenBet();
+            }
+        } else {
+            chosenBet_ = choice;
+        }
+        if (choice != kBetChoiceCurrent && snapshotBet_ != chosenBet_) {
+            // Each click steps the game's bet; later ticks click again until it shows the aim.
+            return ClickAt(readings_.betPerLinePoint);
+        }
+        if (static_cast<std::uint32_t>(clock_.TickCountMs() - betTimerStartMs_) >
+            kBetRedrawAfterMs) {
+            DrawChosenBet();
+        }
+        if (solve.snapshotString.IsShown(screen::DealButton)) {
+            return ClickAt(readings_.dealDrawPoint);
+        }
+        if (solve.snapshotString.IsShown(screen::BetPerLineButton)) {
+            return ClickAt(readings_.betPerLinePoint);
+        }
+    }
+
+    // 6. Solve when the string or the hand changed since the last solve.
+    if (!solve.thinking.load(std::memory_order_acquire) && changed) {
+        lastSolvedString_ = solve.snapshotString.Text();
+        CopyHand(solve.engineHand, solvedHand_);
+        solve.dealDrawPoint = readings_.dealDrawPoint;
+        solve.clickPoint.store(kNoPoint, std::memory_order_relaxed);
+        solve.thinking.store(true, std::memory_order_relaxed);
+        // The thread owns a reference: the state outlives the engine if need be.
+        const bool started = launcher_([shared = solve_] {
+            const platform::Point point =
+                Solve(shared->snapshotString, shared->engineHand, shared->dealDrawPoint);
+            shared->clickPoint.store(point, std::memory_order_relaxed);
+            shared->thinking.store(false, std::memory_order_release);
+        });
+        if (!started) {
+            solve.thinking.store(false, std::memory_order_relaxed);
+        }
+    }
+
+    // 7. Answer.
+    if (IsNone(ClickPoint())) {
+        return {};
+    }
+    return {screen::kEngineClickPoint};
+}
+
+}  // namespace engine
