@@ -1,0 +1,60 @@
+#include "platform/sim/Pixels.h"
+
+#include <cstddef>
+
+namespace sim {
+namespace {
+
+int StrideFor(int width) {
+    return (width * 3 + 3) / 4 * 4;
+}
+
+bool Inside(const platform::Image24& image, int x, int y) {
+    return x >= 0 && y >= 0 && x < image.width && y < image.height &&
+           image.bits.size() >= static_cast<std::size_t>(image.stride) * image.height;
+}
+
+// Rows are stored bottom-up, so the top row of the picture is the last stored row.
+std::size_t OffsetOf(const platform::Image24& image, int x, int y) {
+    const auto storedRow = static_cast<std::size_t>(image.height - 1 - y);
+    return storedRow * static_cast<std::size_t>(image.stride) + static_cast<std::size_t>(x) * 3;
+}
+
+}  // namespace
+
+platform::Image24 MakeImage(int width, int height, Rgb fill) {
+    platform::Image24 image;
+    if (width <= 0 || height <= 0) {
+        return image;
+    }
+    image.width = width;
+    image.height = height;
+    image.stride = StrideFor(width);
+    image.bits.assign(static_cast<std::size_t>(image.stride) * height, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            SetPixel(image, x, y, fill);
+        }
+    }
+    return image;
+}
+
+Rgb PixelAt(const platform::Image24& image, int x, int y) {
+    if (!Inside(image, x, y)) {
+        return {};
+    }
+    const std::size_t offset = OffsetOf(image, x, y);
+    return {image.bits[offset + 2], image.bits[offset + 1], image.bits[offset]};
+}
+
+void SetPixel(platform::Image24& image, int x, int y, Rgb colour) {
+    if (!Inside(image, x, y)) {
+        return;
+    }
+    const std::size_t offset = OffsetOf(image, x, y);
+    image.bits[offset] = colour.blue;
+    image.bits[offset + 1] = colour.green;
+    image.bits[offset + 2] = colour.red;
+}
+
+}  // namespace sim
