@@ -1,0 +1,87 @@
+#include "config/ProgramPaths.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "config/FileIo.h"
+
+namespace config {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The kernel's link to the running program file.
+constexpr const char* kOwnProgramLink = "/proc/self/exe";
+
+/// The folder part of the program's path (before its last '/'), or nullopt when unknown.
+std::optional<std::string> ProgramFolderIfKnown() {
+    std::error_code ec;
+    const fs::path program = fs::read_symlink(kOwnProgramLink, ec);
+    if (ec || program.empty()) {
+        return std::nullopt;
+    }
+    const std::string text = program.string();
+    const std::size_t slash = text.find_last_of('/');
+    return slash == std::string::npos ? std::string() : text.substr(0, slash);
+}
+
+std::optional<std::string> Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+}
+
+bool IsUsableBase(const std::optional<std::string>& folder) {
+    return folder && !folder->empty() && fs::path(*folder).is_absolute();
+}
+
+}  // namespace
+
+std::string GetProgramFolder() {
+    return ProgramFolderIfKnown().value_or(std::string());
+}
+
+std::string MakeFullPath(std::string_view folder, std::string_view file) {
+    if (!file.empty() && file.front() == '/') {
+        return std::string(file);
+    }
+    std::string full(folder);
+    full += '/';
+    for (std::size_t pair = full.find("//"); pair != std::string::npos; pair = full.find("//")) {
+        full.erase(pair, 1);
+    }
+    full += file;
+    return full;
+}
+
+fs::path ChooseSettingsFilePath(const SettingsLocationInputs& inputs) {
+    const fs::path fileName{std::string(kSettingsFileName)};
+    if (inputs.programFolder && inputs.programFolderWritable) {
+        // The folder has no trailing '/', so "" is the root folder.
+        return fs::path(*inputs.programFolder + "/") / fileName;
+    }
+    if (IsUsableBase(inputs.xdgConfigHome)) {
+        return fs::path(*inputs.xdgConfigHome) / std::string(kUserSettingsFolderName) / fileName;
+    }
+    if (IsUsableBase(inputs.home)) {
+        return fs::path(*inputs.home) / ".config" / std::string(kUserSettingsFolderName) /
+               fileName;
+    }
+    if (inputs.programFolder) {
+        return fs::path(*inputs.programFolder + "/") / fileName;
+    }
+    return fileName;
+}
+
+fs::path SettingsFilePath() {
+    SettingsLocationInputs inputs;
+    inputs.programFolder = ProgramFolderIfKnown();
+    if (inputs.programFolder) {
+        const std::string folder = inputs.programFolder->empty() ? "/" : *inputs.programFolder;
+        inputs.programFolderWritable = CanCreateFileIn(folder);
+    }
+    inputs.xdgConfigHome = Environment("XDG_CONFIG_HOME");
+    inputs.home = Environment("HOME");
+    return ChooseSettingsFilePath(inputs);
+}
+
+}  // namespace config
