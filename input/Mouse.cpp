@@ -1,0 +1,103 @@
+#include "input/Mouse.h"
+
+#include <utility>
+
+#include "input/Geometry.h"
+
+namespace input {
+namespace {
+
+using platform::MouseButton;
+
+// Hold time of one press: 8 ms plus 0 to 7 ms, like a quick human click.
+constexpr unsigned kMinButtonHoldMs = 8;
+constexpr unsigned kButtonHoldJitterMs = 8;
+// Pause between the two presses of a double click.
+constexpr unsigned kDoubleClickGapMs = 10;
+
+// A point along one side: from `low` up to `high` - 1, or `low` itself for an empty side.
+int PointOnSide(int low, int high, int randomValue) {
+    if (high <= low) {
+        return low;
+    }
+    const auto length = static_cast<unsigned>(high) - static_cast<unsigned>(low);
+    return static_cast<int>(static_cast<unsigned>(low) +
+                            static_cast<unsigned>(randomValue) % length);
+}
+
+}  // namespace
+
+Mouse::Mouse(platform::Desktop& desktop, platform::Clock& clock, PumpFunction pump,
+             RandomSource random)
+    : desktop_(desktop), clock_(clock), pump_(std::move(pump)), random_(std::move(random)) {}
+
+int Mouse::NextRandom() {
+    return random_ ? random_() : fallbackRandom_.Next();
+}
+
+bool Mouse::ClickInRect(platform::WindowId window, const platform::Rect& windowRect,
+                        MouseButton button, const ClickOptions& options) {
+    MouseButton physical = button;
+    if (button != MouseButton::Middle && desktop_.ButtonsSwapped()) {
+        physical = button == MouseButton::Left ? MouseButton::Right : MouseButton::Left;
+    }
+    const int x = PointOnSide(windowRect.left, windowRect.right, NextRandom());
+    const int y = PointOnSide(windowRect.top, windowRect.bottom, NextRandom());
+    if (!desktop_.IsWindow(window)) {
+        return false;
+    }
+    const platform::Point userPointer = desktop_.CursorPos();
+    const platform::Point target = WindowToScreen(desktop_, window, {x, y});
+    MoveMouseTo(target.x, target.y);
+    clock_.SleepMs(options.pressWaitMs);
+    PressAndRelease(physical);
+    if (options.doubleClick) {
+        clock_.SleepMs(kDoubleClickGapMs);
+        PressAndRelease(physical);
+    }
+    if (options.restoreCursor) {
+        clock_.SleepMs(options.restoreWaitMs);
+        MoveMouseTo(userPointer.x, userPointer.y);
+    }
+    return true;
+}
+
+void Mouse::PressAndRelease(MouseButton physical) {
+    desktop_.SendButton(physical, true);
+    clock_.SleepMs(kMinButtonHoldMs +
+                   static_cast<unsigned>(NextRandom()) % kButtonHoldJitterMs);
+    desktop_.SendButton(physical, false);
+}
+
+void Mouse::MoveMouseTo(int x, int y) {
+    desktop_.MovePointer({x, y});
+}
+
+void Mouse::WaitResponsive(unsigned ms) {
+    const std::uint32_t start = clock_.TickCountMs();
+    // Each step sleeps at least 1 ms, so `ms` steps are enough on any working clock; the
+    // limit keeps a clock that stands still from holding the thread for ever.
+    const std::uint64_t maxSteps = 2ULL * ms + 16;
+    for (std::uint64_t step = 0;
+         step < maxSteps && static_cast<std::uint32_t>(clock_.TickCountMs() - start) < ms;
+         ++step) {
+        PumpMessages();
+        clock_.SleepMs(1);
+    }
+}
+
+void Mouse::PumpMessages() {
+    if (pump_) {
+        pump_();
+    }
+}
+
+bool Mouse::IsMouseButtonDown(bool secondary) const {
+    bool right = secondary;
+    if (desktop_.ButtonsSwapped()) {
+        right = !right;
+    }
+    return desktop_.IsButtonDown(right ? MouseButton::Right : MouseButton::Left);
+}
+
+}  // namespace input
