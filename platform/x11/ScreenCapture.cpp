@@ -1,0 +1,288 @@
+#include "platform/x11/ScreenCapture.h"
+
+#include <X11/Xutil.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/x11/XErrorTrap.h"
+
+namespace platform::x11 {
+
+namespace {
+
+int StrideFor(int width) { return (width * 3 + 3) / 4 * 4; }
+
+// One channel of a pixel value scaled to 8 bits, whatever the width of its mask.
+std::uint8_t Channel(unsigned long pixel, unsigned long mask) {
+    if (mask == 0) {
+        return 0;
+    }
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
+    const unsigned long value = (pixel & mask) >> shift;
+    if (bits >= 8) {
+        return static_cast<std::uint8_t>(value >> (bits - 8));
+    }
+    const unsigned long maximum = (1UL << bits) - 1;
+    return static_cast<std::uint8_t>((value * 255 + maximum / 2) / maximum);
+}
+
+bool IsCommonLayout(const XImage& image, const Visual& visual) {
+    return image.bits_per_pixel == 32 && image.byte_order == LSBFirst &&
+           std::endian::native == std::endian::little && visual.red_mask == 0xff0000 &&
+           visual.green_mask == 0xff00 && visual.blue_mask == 0xff;
+}
+
+// B,G,R,X bytes to B,G,R: four pixels at a time as three 32-bit words, which the compiler
+// keeps in registers; this loop is most of a capture's own cost.
+void ConvertRowCommon(const std::uint8_t* source, std::uint8_t* target, int width) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        std::uint32_t p[4];
+        std::memcpy(p, source, sizeof p);
+        const std::uint32_t words[3] = {
+            (p[0] & 0xffffffU) | (p[1] << 24),
+            ((p[1] >> 8) & 0xffffU) | (p[2] << 16),
+            ((p[2] >> 16) & 0xffU) | (p[3] << 8),
+        };
+        std::memcpy(target, words, sizeof words);
+        source += 16;
+        target += 12;
+    }
+    for (; x < width; ++x) {
+        target[0] = source[0];
+        target[1] = source[1];
+        target[2] = source[2];
+        source += 4;
+        target += 3;
+    }
+}
+
+}  // namespace
+
+void ConvertXImage(const XImage& image, const Visual& visual, int column, int row,
+                   Image24& out) {
+    const bool common = IsCommonLayout(image, visual);
+    for (int y = 0; y < image.height; ++y) {
+        // Rows are stored bottom-up: picture row r lives in stored row height - 1 - r.
+        std::uint8_t* target =
+            out.bits.data() + static_cast<std::size_t>(out.height - 1 - (row + y)) * out.stride +
+            static_cast<std::size_t>(column) * 3;
+        if (common) {
+            const auto* source = reinterpret_cast<const std::uint8_t*>(image.data) +
+                                 static_cast<std::size_t>(y) * image.bytes_per_line;
+            ConvertRowCommon(source, target, image.width);
+            continue;
+        }
+        for (int x = 0; x < image.width; ++x) {
+            // XGetPixel handles every depth, bit order and byte order XImage can describe.
+            const unsigned long pixel = XGetPixel(const_cast<XImage*>(&image), x, y);
+            target[0] = Channel(pixel, visual.blue_mask);
+            target[1] = Channel(pixel, visual.green_mask);
+            target[2] = Channel(pixel, visual.red_mask);
+            target += 3;
+        }
+    }
+}
+
+ScreenCapture::ScreenCapture(Display* display, bool useSharedMemory)
+    : display_(display),
+      root_(DefaultRootWindow(display)),
+      visual_(DefaultVisual(display, DefaultScreen(display))),
+      depth_(DefaultDepth(display, DefaultScreen(display))) {
+    visualUsable_ = visual_->c_class == TrueColor && (depth_ == 24 || depth_ == 32);
+    useShm_ = useSharedMemory && XShmQueryExtension(display_) == True;
+    shmInfo_.shmid = -1;
+}
+
+ScreenCapture::~ScreenCapture() { ReleaseShm(); }
+
+bool ScreenCapture::Capture(Point topLeft, int width, int height, Image24& out) {
+    auto fail = [&](std::string why) {
+        lastError_ = std::move(why);
+        out = Image24{};
+        return false;
+    };
+    if (width <= 0 || height <= 0) {
+        return fail("capture size " + std::to_string(width) + "x" + std::to_string(height) +
+                    " is empty");
+    }
+    if (width > kMaxSide || height > kMaxSide) {
+        return fail("capture size " + std::to_string(width) + "x" + std::to_string(height) +
+                    " exceeds " + std::to_string(kMaxSide));
+    }
+    if (!visualUsable_) {
+        return fail("screen visual is not 24/32-bit TrueColor (depth " +
+                    std::to_string(depth_) + ")");
+    }
+
+    // The screen size is asked for every time: a resolution change must not turn into a
+    // BadMatch from a rectangle that no longer fits.
+    Window rootReturn = 0;
+    int ignoredX = 0;
+    int ignoredY = 0;
+    unsigned screenWidth = 0;
+    unsigned screenHeight = 0;
+    unsigned ignoredBorder = 0;
+    unsigned ignoredDepth = 0;
+    if (XGetGeometry(display_, root_, &rootReturn, &ignoredX, &ignoredY, &screenWidth,
+                     &screenHeight, &ignoredBorder, &ignoredDepth) == 0) {
+        return fail("XGetGeometry of the root window failed");
+    }
+
+    out.width = width;
+    out.height = height;
+    out.stride = StrideFor(width);
+    out.bits.resize(static_cast<std::size_t>(out.stride) * height);
+
+    // Long arithmetic: topLeft + width may pass INT_MAX.
+    const long left = std::max<long>(topLeft.x, 0);
+    const long top = std::max<long>(topLeft.y, 0);
+    const long right = std::min<long>(static_cast<long>(topLeft.x) + width, screenWidth);
+    const long bottom = std::min<long>(static_cast<long>(topLeft.y) + height, screenHeight);
+    const bool anyOnScreen = left < right && top < bottom;
+    const bool whollyOnScreen = anyOnScreen && left == topLeft.x && top == topLeft.y &&
+                                right - left == width && bottom - top == height;
+    if (!whollyOnScreen) {
+        std::fill(out.bits.begin(), out.bits.end(), std::uint8_t{0});
+    } else if (out.stride != width * 3) {
+        // The padding bytes at the end of each row are not written by the conversion.
+        for (int y = 0; y < height; ++y) {
+            std::memset(out.bits.data() + static_cast<std::size_t>(y) * out.stride + width * 3,
+                        0, static_cast<std::size_t>(out.stride - width * 3));
+        }
+    }
+    if (!anyOnScreen) {
+        lastError_.clear();
+        return true;
+    }
+
+    const int grabX = static_cast<int>(left);
+    const int grabY = static_cast<int>(top);
+    const int grabWidth = static_cast<int>(right - left);
+    const int grabHeight = static_cast<int>(bottom - top);
+    XImage* image = nullptr;
+    bool grabbed = false;
+    if (useShm_) {
+        grabbed = GrabShm(grabX, grabY, grabWidth, grabHeight, image);
+    }
+    if (!grabbed) {
+        grabbed = GrabPlain(grabX, grabY, grabWidth, grabHeight, image);
+        if (!grabbed) {
+            return fail(lastError_);
+        }
+    }
+    ConvertXImage(*image, *visual_, grabX - topLeft.x, grabY - topLeft.y, out);
+    if (image != shmImage_) {
+        XDestroyImage(image);
+    }
+    lastError_.clear();
+    return true;
+}
+
+bool ScreenCapture::GrabShm(int x, int y, int width, int height, XImage*& image) {
+    if (!PrepareShmImage(width, height)) {
+        return false;
+    }
+    XErrorTrap trap(display_);
+    const Bool status = XShmGetImage(display_, root_, shmImage_, x, y, AllPlanes);
+    if (trap.Finish() != 0 || status != True) {
+        DisableShm(trap.Finish() != 0 ? trap.Describe("XShmGetImage") : "XShmGetImage failed");
+        return false;
+    }
+    image = shmImage_;
+    return true;
+}
+
+bool ScreenCapture::GrabPlain(int x, int y, int width, int height, XImage*& image) {
+    XErrorTrap trap(display_);
+    image = XGetImage(display_, root_, x, y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (trap.Finish() != 0 || image == nullptr) {
+        if (image != nullptr) {
+            XDestroyImage(image);
+            image = nullptr;
+        }
+        lastError_ = trap.Finish() != 0 ? trap.Describe("XGetImage") : "XGetImage failed";
+        return false;
+    }
+    return true;
+}
+
+bool ScreenCapture::PrepareShmImage(int width, int height) {
+    if (shmImage_ != nullptr && shmImage_->width == width && shmImage_->height == height) {
+        return true;
+    }
+    ReleaseShm();
+    shmImage_ = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap,
+                                nullptr, &shmInfo_, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height));
+    if (shmImage_ == nullptr) {
+        DisableShm("XShmCreateImage failed");
+        return false;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(shmImage_->bytes_per_line) * height;
+    shmInfo_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (shmInfo_.shmid < 0) {
+        DisableShm(std::string("shmget failed: ") + std::strerror(errno));
+        return false;
+    }
+    void* address = shmat(shmInfo_.shmid, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+        DisableShm(std::string("shmat failed: ") + std::strerror(errno));
+        return false;
+    }
+    shmInfo_.shmaddr = static_cast<char*>(address);
+    shmImage_->data = shmInfo_.shmaddr;
+    shmInfo_.readOnly = False;
+    XErrorTrap trap(display_);
+    XShmAttach(display_, &shmInfo_);
+    if (trap.Finish() != 0) {
+        // A remote server cannot map our memory: BadAccess.
+        DisableShm(trap.Describe("XShmAttach"));
+        return false;
+    }
+    shmAttached_ = true;
+    // Marked for removal at once, so the segment disappears with the process even if it
+    // dies without running ReleaseShm; it stays usable while attached.
+    shmctl(shmInfo_.shmid, IPC_RMID, nullptr);
+    shmRemoved_ = true;
+    return true;
+}
+
+void ScreenCapture::ReleaseShm() {
+    if (shmAttached_) {
+        XErrorTrap trap(display_);
+        XShmDetach(display_, &shmInfo_);
+        trap.Finish();
+        shmAttached_ = false;
+    }
+    if (shmImage_ != nullptr) {
+        shmImage_->data = nullptr;  // the segment is not XDestroyImage's to free
+        XDestroyImage(shmImage_);
+        shmImage_ = nullptr;
+    }
+    if (shmInfo_.shmid >= 0 && !shmRemoved_) {
+        // Before detaching: once detached, the id may already name someone else's segment.
+        shmctl(shmInfo_.shmid, IPC_RMID, nullptr);
+    }
+    if (shmInfo_.shmaddr != nullptr) {
+        shmdt(shmInfo_.shmaddr);
+    }
+    shmInfo_ = XShmSegmentInfo{};
+    shmInfo_.shmid = -1;
+    shmRemoved_ = false;
+}
+
+void ScreenCapture::DisableShm(const std::string& why) {
+    ReleaseShm();
+    useShm_ = false;
+    lastError_ = why;
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Desktop.h"
+
+namespace platform::x11 {
+
+class ScreenCapture;
+
+/// The real desktop on X11, through one Xlib connection of its own: EWMH when a window
+/// manager provides it, the plain window tree otherwise; XTest for input; MIT-SHM capture.
+///
+/// Window ids are X window ids. Under a reparenting window manager the ids handed out are the
+/// client windows, never the frames: TopLevelWindows lists clients, OuterRect adds the frame
+/// through _NET_FRAME_EXTENTS, and Parent of a managed client (one with WM_STATE) is the
+/// root, so climbing parents from any window inside a client stops at the client.
+///
+/// X errors caused by a window that vanished mid-call make that call answer "none"
+/// (XErrorTrap); a lost connection prints one line and ends the program (exit status 1).
+/// Used from one thread only.
+class X11Desktop final : public Desktop {
+public:
+    struct Options {
+        /// Capture through MIT-SHM when the server allows it (falls back by itself).
+        bool useSharedMemory = true;
+    };
+
+    /// Connects to `displayName` (nullptr or empty: $DISPLAY). Null, with `error` naming
+    /// what failed, when the display cannot be opened.
+    static std::unique_ptr<X11Desktop> Open(const char* displayName, std::string& error);
+    static std::unique_ptr<X11Desktop> Open(const char* displayName, Options options,
+                                            std::string& error);
+    ~X11Desktop() override;
+    X11Desktop(const X11Desktop&) = delete;
+    X11Desktop& operator=(const X11Desktop&) = delete;
+
+    std::vector<WindowId> TopLevelWindows() const override;
+    bool IsWindow(WindowId window) const override;
+    bool IsVisible(WindowId window) const override;
+    bool IsMinimised(WindowId window) const override;
+    std::string ClassName(WindowId window) const override;
+    std::string Title(WindowId window) const override;
+    WindowKind Kind(WindowId window) const override;
+    std::optional<Rect> OuterRect(WindowId window) const override;
+    std::optional<Point> ClientOrigin(WindowId window) const override;
+    WindowId Parent(WindowId window) const override;
+    WindowId DesktopWindow() const override;
+    WindowId WindowAt(Point screen) const override;
+    std::vector<WindowId> Descendants(WindowId window) const override;
+    WindowId Foreground() const override;
+    bool BringToFront(WindowId window) override;
+    bool MoveWindow(WindowId window, const Rect& outer) override;
+    bool IsOwnWindow(WindowId window) const override;
+
+    bool Capture(Point topLeft, int width, int height, Image24& out) const override;
+
+    void MovePointer(Point screen) override;
+    void SendButton(MouseButton button, bool down) override;
+    void SendKey(Key key, bool down) override;
+    Point CursorPos() const override;
+    bool IsButtonDown(MouseButton button) const override;
+    bool ButtonsSwapped() const override;
+    Size ScreenSize() const override;
+    int Dpi() const override;
+
+    // --- diagnostics -----------------------------------------------------------------------
+    /// The last failure, naming the X call (e.g. "XGetWindowAttributes: BadWindow ...").
+    const std::string& LastError() const { return lastError_; }
+    /// X errors on this connection that no call was waiting for; 0 in a sound run.
+    std::uint64_t UnexpectedErrors() const;
+    /// Whether captures currently go through shared memory.
+    bool UsesSharedMemory() const;
+    /// Whether an EWMH window manager is running right now.
+    bool HasWindowManager() const;
+
+    /// Largest number of windows read from one list or walk.
+    static constexpr int kMaxWindows = 4096;
+    /// Deepest window nesting followed by WindowAt, Descendants and the client search.
+    static constexpr int kMaxTreeDepth = 64;
+    /// Longest title or class read, in bytes.
+    static constexpr long kMaxTextBytes = 65536;
+
+private:
+    struct Atoms;
+    struct Attributes;
+    enum class Lookup { Found, Missing, Gone };
+
+    X11Desktop(Display* display, Options options);
+
+    std::optional<Attributes> GetAttributes(Window window, const char* purpose) const;
+    Lookup ReadProperty(Window window, Atom property, Atom type, long maxBytes,
+                        Atom& actualType, int& format, std::vector<unsigned char>& bytes) const;
+    Lookup ReadCardinals(Window window, Atom property, Atom type, long maxCount,
+                         std::vector<unsigned long>& values) const;
+    Lookup ReadText(Window window, Atom property, std::string& text) const;
+    std::optional<std::vector<Window>> Children(Window window) const;
+    std::optional<Window> TreeParent(Window window) const;
+    bool IsManagedClient(Window window) const;
+    Window FindClient(Window frame) const;
+    Window TopLevelOf(Window window) const;
+    std::optional<unsigned> PhysicalButtonMask(MouseButton button) const;
+    void SendClientMessage(Window window, Atom type, const long (&data)[5]) const;
+    void Remember(std::string error) const;
+
+    Display* display_;
+    Window root_;
+    std::unique_ptr<Atoms> atoms_;
+    std::unique_ptr<ScreenCapture> capture_;
+    bool hasXTest_ = false;
+    mutable std::string lastError_;
+};
+
+}  // namespace platform::x11
