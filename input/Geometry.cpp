@@ -15,11 +15,13 @@ platform::Point WindowToScreen(const platform::Desktop& desktop, platform::Windo
 }
 
 platform::Point RectCentre(int left, int top, int right, int bottom) {
-    // In 64 bits, so rectangles near the ends of the int range cannot overflow.
-    const auto half = [](int from, int to) {
-        return static_cast<int>((static_cast<std::int64_t>(to) - from + 1) / 2);
+    // In 64 bits, so rectangles near the ends of the int range cannot overflow; the centre
+    // itself always lies between the two sides and fits an int.
+    const auto centre = [](int from, int to) {
+        const std::int64_t low = from;
+        return static_cast<int>(low + (static_cast<std::int64_t>(to) - low + 1) / 2);
     };
-    return {left + half(left, right), top + half(top, bottom)};
+    return {centre(left, right), centre(top, bottom)};
 }
 
 platform::Point RectCentre(const platform::Rect& rect) {
