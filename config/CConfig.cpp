@@ -11,8 +11,8 @@ namespace config {
 namespace {
 
 /// The stored value, or nullopt when it is missing or the file cannot be read.
-std::optional<std::string> ReadValue(const std::filesystem::path& file,
-                                     std::string_view section, std::string_view key) {
+std::optional<std::string> ReadValue(const std::filesystem::path& file, std::string_view section,
+                                     std::string_view key) {
     const FileContents contents = ReadWholeFile(file);
     if (contents.status != FileContents::Status::Ok) {
         return std::nullopt;
@@ -46,8 +46,7 @@ std::string CConfig::GetString(std::string_view section, std::string_view key,
     return std::move(*value);
 }
 
-bool CConfig::WriteInt(std::string_view section, std::string_view key,
-                       std::int32_t value) const {
+bool CConfig::WriteInt(std::string_view section, std::string_view key, std::int32_t value) const {
     return WriteString(section, key, std::to_string(value));
 }
 

@@ -40,8 +40,7 @@ public:
     /// keeping every other line. Returns false when nothing was written: the folder cannot be
     /// written, the existing file cannot be read, or the value holds a line break or NUL. The
     /// file is replaced in one step, so a failure never leaves it half-written.
-    bool WriteString(std::string_view section, std::string_view key,
-                     std::string_view value) const;
+    bool WriteString(std::string_view section, std::string_view key, std::string_view value) const;
 
 private:
     std::filesystem::path file_;

@@ -36,9 +36,7 @@ bool IsUsableBase(const std::optional<std::string>& folder) {
 
 }  // namespace
 
-std::string GetProgramFolder() {
-    return ProgramFolderIfKnown().value_or(std::string());
-}
+std::string GetProgramFolder() { return ProgramFolderIfKnown().value_or(std::string()); }
 
 std::string MakeFullPath(std::string_view folder, std::string_view file) {
     if (!file.empty() && file.front() == '/') {
@@ -63,8 +61,7 @@ fs::path ChooseSettingsFilePath(const SettingsLocationInputs& inputs) {
         return fs::path(*inputs.xdgConfigHome) / std::string(kUserSettingsFolderName) / fileName;
     }
     if (IsUsableBase(inputs.home)) {
-        return fs::path(*inputs.home) / ".config" / std::string(kUserSettingsFolderName) /
-               fileName;
+        return fs::path(*inputs.home) / ".config" / std::string(kUserSettingsFolderName) / fileName;
     }
     if (inputs.programFolder) {
         return fs::path(*inputs.programFolder + "/") / fileName;

@@ -11,9 +11,9 @@ namespace {
 
 void ReadOption(const CConfig& file, const OptionSpec& option, Settings& settings) {
     if (const auto number = std::get_if<std::int32_t Settings::*>(&option.field)) {
-        settings.**number = file.GetInt(option.section, option.key, option.defaultNumber);
+        settings.** number = file.GetInt(option.section, option.key, option.defaultNumber);
     } else if (const auto flag = std::get_if<bool Settings::*>(&option.field)) {
-        settings.**flag = file.GetInt(option.section, option.key, option.defaultNumber) != 0;
+        settings.** flag = file.GetInt(option.section, option.key, option.defaultNumber) != 0;
     } else {
         settings.*std::get<std::string Settings::*>(option.field) =
             file.GetString(option.section, option.key, option.defaultText);
@@ -22,8 +22,8 @@ void ReadOption(const CConfig& file, const OptionSpec& option, Settings& setting
 
 void ApplyRange(const OptionSpec& option, Settings& settings) {
     std::int32_t& value = settings.*std::get<std::int32_t Settings::*>(option.field);
-    if (value < option.rangeMin || value > option.rangeMax) {
-        value = option.replacement;
+    if (value < option.range.min || value > option.range.max) {
+        value = option.range.replacement;
     }
 }
 
@@ -52,16 +52,13 @@ void LoadSettings(Settings& settings, const std::filesystem::path& file) {
     }
     // A play-time limit ends AutoPlay at the end of a game, which needs automatic replay.
     for (const OptionSpec& option : kSettingsOptions) {
-        if (option.rule == LoadRule::ForcedOnByPlayTime &&
-            settings.PlayTime < kPlayTimeNeverStop) {
+        if (option.rule == LoadRule::ForcedOnByPlayTime && settings.PlayTime < kPlayTimeNeverStop) {
             settings.*std::get<bool Settings::*>(option.field) = true;
         }
     }
 }
 
-void LoadSettings(Settings& settings) {
-    LoadSettings(settings, SettingsFilePath());
-}
+void LoadSettings(Settings& settings) { LoadSettings(settings, SettingsFilePath()); }
 
 bool SaveSettings(const Settings& settings, const std::filesystem::path& file) {
     const std::filesystem::path folder = file.parent_path();
@@ -82,8 +79,6 @@ bool SaveSettings(const Settings& settings, const std::filesystem::path& file) {
     return allWritten;
 }
 
-bool SaveSettings(const Settings& settings) {
-    return SaveSettings(settings, SettingsFilePath());
-}
+bool SaveSettings(const Settings& settings) { return SaveSettings(settings, SettingsFilePath()); }
 
 }  // namespace config

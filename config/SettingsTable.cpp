@@ -22,12 +22,11 @@ std::string FormatOptionValue(const Settings& settings, const OptionSpec& option
 
 void ApplyDefault(Settings& settings, const OptionSpec& option) {
     if (const auto number = std::get_if<std::int32_t Settings::*>(&option.field)) {
-        settings.**number = option.defaultNumber;
+        settings.** number = option.defaultNumber;
     } else if (const auto flag = std::get_if<bool Settings::*>(&option.field)) {
-        settings.**flag = option.defaultNumber != 0;
+        settings.** flag = option.defaultNumber != 0;
     } else {
-        settings.*std::get<std::string Settings::*>(option.field) =
-            std::string(option.defaultText);
+        settings.*std::get<std::string Settings::*>(option.field) = std::string(option.defaultText);
     }
 }
 

@@ -19,7 +19,7 @@ enum class OptionType { Integer, Boolean, Text };
 /// What loading does to a value after reading it.
 enum class LoadRule {
     AsRead,              ///< kept as read (a boolean is true when the stored number is not 0)
-    RangeCheckedOnRead,  ///< outside [rangeMin, rangeMax] becomes `replacement` at once
+    RangeCheckedOnRead,  ///< outside `range` becomes its replacement at once
     RangeCheckedLast,    ///< the same, once every option has been read
     ForcedOnByPlayTime,  ///< becomes true at the very end when PlayTime is below "Never Stop"
 };
@@ -28,46 +28,63 @@ enum class LoadRule {
 using OptionField =
     std::variant<std::int32_t Settings::*, bool Settings::*, std::string Settings::*>;
 
+/// The accepted range of a range-checked option and what replaces a value outside it.
+struct OptionRange {
+    std::int32_t min = 0;
+    std::int32_t max = 0;
+    std::int32_t replacement = 0;
+};
+
 /// One option of the settings file.
 struct OptionSpec {
     std::string_view section;
-    std::string_view key;          ///< with its trailing colon, as stored
+    std::string_view key;  ///< with its trailing colon, as stored
     OptionType type;
     std::int32_t defaultNumber;    ///< default of an Integer or Boolean (0/1) option
     std::string_view defaultText;  ///< default of a Text option
     LoadRule rule;
-    std::int32_t rangeMin;         ///< range rules only
-    std::int32_t rangeMax;
-    std::int32_t replacement;
+    OptionRange range;  ///< range rules only
     OptionField field;
 };
+
+constexpr OptionSpec IntegerOption(std::string_view section, std::string_view key,
+                                   std::int32_t defaultValue, std::int32_t Settings::*field,
+                                   LoadRule rule = LoadRule::AsRead, OptionRange range = {}) {
+    return {section, key, OptionType::Integer, defaultValue, {}, rule, range, field};
+}
+
+constexpr OptionSpec BooleanOption(std::string_view section, std::string_view key,
+                                   bool defaultValue, bool Settings::*field,
+                                   LoadRule rule = LoadRule::AsRead) {
+    return {section, key, OptionType::Boolean, defaultValue ? 1 : 0, {}, rule, {}, field};
+}
+
+constexpr OptionSpec TextOption(std::string_view section, std::string_view key,
+                                std::string_view defaultValue, std::string Settings::*field) {
+    return {section, key, OptionType::Text, 0, defaultValue, LoadRule::AsRead, {}, field};
+}
 
 /// The ten options in the order a save writes them, which is also the order a load reads them
 /// and the order `zindle-tool settings` prints them. A first save therefore creates the
 /// sections in the order SPEED, GENERAL, AUTO-PLAY, SOUND.
-inline constexpr std::array<OptionSpec, 10> kSettingsOptions = {{
-    {"SPEED", "PlaySpeed:", OptionType::Integer, 4, {}, LoadRule::RangeCheckedLast, 1, 10, 4,
-     &Settings::PlaySpeed},
-    {"GENERAL", "AlwaysHint:", OptionType::Boolean, 1, {}, LoadRule::AsRead, 0, 0, 0,
-     &Settings::AlwaysHint},
-    {"GENERAL", "MinimizeToTray:", OptionType::Boolean, 0, {}, LoadRule::AsRead, 0, 0, 0,
-     &Settings::MinimizeToTray},
-    {"GENERAL", "AlwaysOnTop:", OptionType::Boolean, 1, {}, LoadRule::AsRead, 0, 0, 0,
-     &Settings::AlwaysOnTop},
-    {"AUTO-PLAY", "AlwaysPlayAgain:", OptionType::Boolean, 1, {}, LoadRule::ForcedOnByPlayTime,
-     0, 0, 0, &Settings::AlwaysPlayAgain},
-    {"AUTO-PLAY", "PlayTime:", OptionType::Integer, kPlayTimeNeverStop, {}, LoadRule::AsRead, 0,
-     0, 0, &Settings::PlayTime},
-    {"SOUND", "PlaySoundOnStart2:", OptionType::Boolean, 0, {}, LoadRule::AsRead, 0, 0, 0,
-     &Settings::PlaySoundOnStart2},
-    {"SOUND", "SoundFile:", OptionType::Text, 0, "Quorvane.wav", LoadRule::AsRead, 0, 0, 0,
-     &Settings::SoundFile},
+// clang-format off
+inline constexpr std::array<OptionSpec, 10> kSettingsOptions = {
+    IntegerOption("SPEED",     "PlaySpeed:",         4,     &Settings::PlaySpeed,
+                  LoadRule::RangeCheckedLast, {1, 10, 4}),
+    BooleanOption("GENERAL",   "AlwaysHint:",        true,  &Settings::AlwaysHint),
+    BooleanOption("GENERAL",   "MinimizeToTray:",    false, &Settings::MinimizeToTray),
+    BooleanOption("GENERAL",   "AlwaysOnTop:",       true,  &Settings::AlwaysOnTop),
+    BooleanOption("AUTO-PLAY", "AlwaysPlayAgain:",   true,  &Settings::AlwaysPlayAgain,
+                  LoadRule::ForcedOnByPlayTime),
+    IntegerOption("AUTO-PLAY", "PlayTime:",          kPlayTimeNeverStop, &Settings::PlayTime),
+    BooleanOption("SOUND",     "PlaySoundOnStart2:", false, &Settings::PlaySoundOnStart2),
+    TextOption(   "SOUND",     "SoundFile:",         "Quorvane.wav", &Settings::SoundFile),
     // The load accepts 0..6 although the options dialog lists only five bets.
-    {"AUTO-PLAY", "EditValue:", OptionType::Integer, 0, {}, LoadRule::RangeCheckedOnRead, 0, 6,
-     0, &Settings::EditValue},
-    {"AUTO-PLAY", "BetMax:", OptionType::Boolean, 1, {}, LoadRule::AsRead, 0, 0, 0,
-     &Settings::BetMax},
-}};
+    IntegerOption("AUTO-PLAY", "EditValue:",         0,     &Settings::EditValue,
+                  LoadRule::RangeCheckedOnRead, {0, 6, 0}),
+    BooleanOption("AUTO-PLAY", "BetMax:",            true,  &Settings::BetMax),
+};
+// clang-format on
 
 /// The option's field name: its key without the trailing colon ("PlaySpeed").
 std::string_view OptionName(const OptionSpec& option);

@@ -57,8 +57,8 @@ int RunSettings(CommandArgs args, std::ostream& out, std::ostream& err) {
         file = std::move(value);
     }
 
-    const std::filesystem::path path = file ? std::filesystem::path(*file)
-                                            : config::SettingsFilePath();
+    const std::filesystem::path path =
+        file ? std::filesystem::path(*file) : config::SettingsFilePath();
     config::Settings settings;
     config::LoadSettings(settings, path);
     out << "File=" << path.string() << "\n";
