@@ -1,0 +1,670 @@
+// Runevault practice table: the game drawn only from sprites at integer positions, at the fixed
+// layout the companion's screen reader expects. Every position below is relative to the anchor
+// (ax, ay), the point the reader locates; see README.md for the table of offsets.
+'use strict';
+
+(function () {
+    const kWidth = 1024;
+    const kHeight = 768;
+    const kMaxTokens = 99999999;  // eight digits fit the token counter
+    const kLines = 5;             // stake = bet per line x lines
+
+    // Anchor ranges that keep a screen inside the 1024 x 768 page and off its top rows.
+    const kAnchorRange = {
+        table: { minX: 298, maxX: 570, minY: 382, maxY: 712 },
+        button: { minX: 11, maxX: 695, minY: 19, maxY: 539 },
+    };
+
+    const kAnchorLooks = ['157', '175', '998', '997', '996'];
+    const kSuits = ['C', 'S', 'H', 'D'];
+    const kRankChars = { 10: 'T', 11: 'J', 12: 'Q', 13: 'K', 14: 'A' };
+    const kRankNames = { 10: '10', 11: 'J', 12: 'Q', 13: 'K', 14: 'A' };
+    const kPayTable = [
+        ['Natural royal flush', 250], ['Five of a kind', 100], ['Wild royal flush', 50],
+        ['Straight flush', 40], ['Four of a kind', 15], ['Full house', 7], ['Flush', 5],
+        ['Straight', 3], ['Three of a kind', 2], ['Two pair', 1], ['Kings or better', 1],
+        ['Nothing', 0],
+    ];
+    const kPicksNeeded = 3;
+    const kButtonScreenEvery = 8;  // hands between two button screens
+    const kBonusEvery = 6;         // every sixth hand also opens the pick phase
+
+    // ---- layout ------------------------------------------------------------------------------
+    function CardLeft(ax, k) { return ax - 178 + 72 * k; }
+
+    const kTargetColumns = {
+        1: [-270, -210, -150, -90], 2: [-1, 59, 119, 179],
+        3: [-266, -206, -146, -86], 4: [1, 61, 121, 181],
+    };
+    const kTargetRow = { 1: -262, 2: -262, 3: -110, 4: -110 };
+
+    function TargetRects(ax, ay) {
+        const rects = [];
+        for (let q = 1; q <= 4; ++q) {
+            for (const dx of kTargetColumns[q]) {
+                rects.push({ left: ax + dx, top: ay + kTargetRow[q], width: 13, height: 14 });
+            }
+        }
+        return rects;
+    }
+
+    function Rect(left, top, right, bottom) { return { left, top, right, bottom }; }
+    function Inside(r, x, y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
+
+    // The hit areas are the reader's element rectangles, so every click it can make lands.
+    function TableHits(ax, ay) {
+        return {
+            betPerLine: Rect(ax + 39, ay - 6, ax + 95, ay + 48),
+            betMax: Rect(ax + 106, ay - 5, ax + 160, ay + 45),
+            dealDraw: Rect(ax + 174, ay - 5, ax + 254, ay + 47),
+            prompt: Rect(ax - 102, ay - 179, ax + 146, ay + 37),
+        };
+    }
+
+    function ButtonHit(ax, ay) {
+        const bx = ax + 150;
+        const by = ay + 150;
+        return Rect(bx - 6, by - 2, bx + 123, by + 29);
+    }
+
+    // ---- random numbers ----------------------------------------------------------------------
+    function Rng(seed) {
+        let s = seed >>> 0;
+        return function () {
+            s = (s + 0x6D2B79F5) >>> 0;
+            let t = s;
+            t = Math.imul(t ^ (t >>> 15), t | 1);
+            t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+            return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+        };
+    }
+    function RandInt(rng, lo, hi) { return lo + Math.floor(rng() * (hi - lo + 1)); }
+    function Choose(rng, list) { return list[Math.floor(rng() * list.length)]; }
+
+    // ---- event log ---------------------------------------------------------------------------
+    const events = [];
+    function LogEvent(ev) {
+        ev.seq = events.length;
+        events.push(ev);
+        if (location.protocol === 'http:' || location.protocol === 'https:') {
+            fetch('/log', {
+                method: 'POST', headers: { 'Content-Type': 'application/json' },
+                body: JSON.stringify(ev), keepalive: true,
+            }).catch(() => {});
+        }
+    }
+
+    // ---- validation of a given state ---------------------------------------------------------
+    function Fail(message) { throw new Error(message); }
+
+    function IsInt(v) { return typeof v === 'number' && Number.isInteger(v); }
+
+    function ParseRank(v) {
+        if (IsInt(v) && v >= 2 && v <= 14) return v;
+        if (typeof v === 'string') {
+            const named = { A: 14, K: 13, Q: 12, J: 11, T: 10, '10': 10 };
+            if (named[v.toUpperCase()] !== undefined) return named[v.toUpperCase()];
+            if (/^[2-9]$/.test(v)) return Number(v);
+        }
+        return null;
+    }
+
+    function NormaliseCard(c, i) {
+        if (typeof c !== 'object' || c === null || Array.isArray(c)) Fail(`card ${i + 1} is not an object`);
+        const style = c.style === undefined ? 1 : c.style;
+        if (style !== 1 && style !== 2) Fail(`card ${i + 1}: style must be 1 or 2`);
+        const held = c.held === undefined ? false : c.held;
+        if (typeof held !== 'boolean') Fail(`card ${i + 1}: held must be true or false`);
+        if (c.back === true) return { back: true, held: false, style };
+        const wild = c.wild === undefined || c.wild === false ? false : c.wild;
+        if (wild !== false && wild !== 'W' && wild !== 'strip') {
+            Fail(`card ${i + 1}: wild must be false, "W" or "strip"`);
+        }
+        if (wild) return { rank: 0, suit: '', wild, held, style };
+        const rank = ParseRank(c.rank);
+        if (rank === null) Fail(`card ${i + 1}: rank must be 2-10, J, Q, K or A`);
+        if (!kSuits.includes(c.suit)) Fail(`card ${i + 1}: suit must be one of C, S, H, D`);
+        return { rank, suit: c.suit, wild: false, held, style };
+    }
+
+    function Normalise(raw) {
+        if (typeof raw !== 'object' || raw === null || Array.isArray(raw)) Fail('state must be a JSON object');
+        const screen = raw.screen;
+        if (screen !== 'table' && screen !== 'button') Fail('screen must be "table" or "button"');
+        const anchor = raw.anchor;
+        if (!Array.isArray(anchor) || anchor.length !== 2 || !IsInt(anchor[0]) || !IsInt(anchor[1])) {
+            Fail('anchor must be [x, y] with integers');
+        }
+        const range = kAnchorRange[screen];
+        if (anchor[0] < range.minX || anchor[0] > range.maxX || anchor[1] < range.minY ||
+            anchor[1] > range.maxY) {
+            Fail(`anchor of the ${screen} screen must lie in x ${range.minX}-${range.maxX}, ` +
+                 `y ${range.minY}-${range.maxY}`);
+        }
+        const tokens = raw.tokens === undefined ? 1000 : raw.tokens;
+        if (!IsInt(tokens) || tokens < 0 || tokens > kMaxTokens) Fail(`tokens must be an integer 0-${kMaxTokens}`);
+        const bet = raw.bet === undefined ? 1 : raw.bet;
+        if (!IsInt(bet) || bet < 1 || bet > 3) Fail('bet must be 1, 2 or 3');
+        const looksIn = raw.looks === undefined ? {} : raw.looks;
+        if (typeof looksIn !== 'object' || looksIn === null) Fail('looks must be an object');
+        const looks = {
+            anchor: looksIn.anchor === undefined ? '157' : String(looksIn.anchor),
+            disc: looksIn.disc === undefined ? true : looksIn.disc,
+            held: looksIn.held === undefined ? 1 : looksIn.held,
+            prompt: looksIn.prompt === undefined ? 1 : looksIn.prompt,
+            tokenFont: looksIn.tokenFont === undefined ? 1 : looksIn.tokenFont,
+        };
+        if (!kAnchorLooks.includes(looks.anchor)) Fail(`looks.anchor must be one of ${kAnchorLooks.join(', ')}`);
+        if (typeof looks.disc !== 'boolean') Fail('looks.disc must be true or false');
+        for (const key of ['held', 'prompt', 'tokenFont']) {
+            if (looks[key] !== 1 && looks[key] !== 2) Fail(`looks.${key} must be 1 or 2`);
+        }
+        const state = { screen, anchor: [anchor[0], anchor[1]], tokens, bet, looks };
+        if (screen === 'button') return state;
+        const phase = raw.phase === undefined ? 'bet' : raw.phase;
+        if (!['bet', 'draw', 'pick', 'prompt'].includes(phase)) Fail('phase must be bet, draw, pick or prompt');
+        state.phase = phase;
+        const cards = raw.cards === undefined ? null : raw.cards;
+        if (cards !== null) {
+            if (!Array.isArray(cards) || cards.length !== 5) Fail('cards must be a list of five cards');
+            state.cards = cards.map(NormaliseCard);
+        } else {
+            state.cards = null;
+        }
+        const picks = raw.picks === undefined ? null : raw.picks;
+        if (picks !== null) {
+            if (!Array.isArray(picks) || picks.length !== 16) Fail('picks must be a list of 16 entries');
+            for (const p of picks) {
+                if (p !== null && !(IsInt(p) && p >= 1 && p <= 999)) Fail('a pick is null (hidden) or a prize 1-999');
+            }
+            state.picks = picks.slice();
+        } else {
+            state.picks = null;
+        }
+        if (phase === 'pick' && state.picks === null) state.picks = new Array(16).fill(null);
+        if (phase === 'pick' && !state.picks.includes(null)) Fail('a pick phase needs at least one hidden target');
+        if (phase === 'draw' && (state.cards === null || state.cards.some((c) => c.back))) {
+            Fail('the draw phase needs five face-up cards');
+        }
+        return state;
+    }
+
+    // ---- drawing -----------------------------------------------------------------------------
+    // A draw is [sprite, x, y, sourceX, sourceY, width, height].
+    function Sprite(draws, name, x, y) {
+        const size = window.PRACTICE_SPRITES[name];
+        draws.push([name, x, y, 0, 0, size[0], size[1]]);
+    }
+
+    function Tile(draws, name, left, top, width, height) {
+        const size = window.PRACTICE_SPRITES[name];
+        for (let y = top; y < top + height; y += size[1]) {
+            for (let x = left; x < left + width; x += size[0]) {
+                const w = Math.min(size[0], left + width - x);
+                const h = Math.min(size[1], top + height - y);
+                draws.push([name, x, y, 0, 0, w, h]);
+            }
+        }
+    }
+
+    function Digits(draws, prefix, value, left, top, gap) {
+        let x = left;
+        for (const d of String(value)) {
+            const name = prefix + d;
+            Sprite(draws, name, x, top);
+            x += window.PRACTICE_SPRITES[name][0] + gap;
+        }
+    }
+
+    function CardDraws(draws, card, L, ay, heldLook) {
+        if (card.back) {
+            Sprite(draws, 'back', L - 3, ay - 149);
+            return;
+        }
+        Sprite(draws, `face${card.style}`, L - 3, ay - 149);
+        if (card.wild === 'W') {
+            Sprite(draws, 'wildW', L + 2, ay - 141);
+            Sprite(draws, 'wildlabel', L + 16, ay - 78);
+        } else if (card.wild === 'strip') {
+            Sprite(draws, 'wildstrip', L + 33, ay - 135);
+            Sprite(draws, 'wildlabel', L + 2, ay - 78);
+        } else {
+            const colour = card.suit === 'H' || card.suit === 'D' ? 'r' : 'b';
+            const ch = kRankChars[card.rank] || String(card.rank);
+            Sprite(draws, `rank${card.style}_${ch}_${colour}`, L + 2, ay - 142);
+            Sprite(draws, `suit${card.style}_${card.suit}`, L + 2, ay - 116);
+        }
+        if (card.held) Sprite(draws, `held${heldLook}`, L + 4, ay - 52);
+    }
+
+    function TableDraws(state) {
+        const draws = [];
+        const [ax, ay] = state.anchor;
+        const looks = state.looks;
+        Tile(draws, 'page', 0, 0, kWidth, kHeight);
+        Tile(draws, 'felt', ax - 298, ay - 374, 752, 430);
+        Sprite(draws, 'tokenlabel', ax + 294, ay - 368);
+        Sprite(draws, 'tokenbox', ax + 341, ay - 373);
+        if (looks.tokenFont === 1) Digits(draws, 'tokA_', state.tokens, ax + 346, ay - 368, 2);
+        else Digits(draws, 'tokB_', state.tokens, ax + 346, ay - 367, 2);
+        if (looks.disc) Sprite(draws, 'disc', ax - 236, ay - 318);
+
+        Tile(draws, 'panel', ax - 14, ay - 28, 279, 81);
+        Sprite(draws, 'betline', ax + 8, ay - 18);
+        Sprite(draws, 'betbox', ax + 6, ay + 6);
+        Sprite(draws, `bet_${state.bet}`, ax + 14, ay + 14);
+        if (looks.anchor === '157') Sprite(draws, 'corner157', ax - 7, ay - 7);
+        else if (looks.anchor === '175') Sprite(draws, 'corner175', ax - 5, ay - 5);
+        else if (looks.anchor === '998') Sprite(draws, 'bar998', ax - 3, ay - 11);
+        else Sprite(draws, `bar${looks.anchor}`, ax - 3, ay - 12);
+
+        if (state.phase === 'bet') {
+            Sprite(draws, 'bpl', ax + 40, ay - 4);
+            Sprite(draws, 'betmax', ax + 107, ay - 3);
+        }
+        Sprite(draws, 'dealface', ax + 176, ay - 3);
+        if (state.phase === 'bet') Sprite(draws, 'label_deal', ax + 182, ay + 10);
+        if (state.phase === 'draw') Sprite(draws, 'label_draw', ax + 182, ay + 10);
+
+        const board = state.phase === 'pick' || (state.phase === 'prompt' && state.picks);
+        if (board) {
+            Tile(draws, 'board', ax - 292, ay - 286, 543, 211);
+            TargetRects(ax, ay).forEach((r, i) => {
+                const prize = state.picks[i];
+                if (prize === null) {
+                    Sprite(draws, 'target', r.left, r.top);
+                } else {
+                    Sprite(draws, 'revealed', r.left, r.top);
+                    Digits(draws, 'small_', prize, r.left, r.top + 16, 1);
+                }
+            });
+        } else if (state.cards) {
+            state.cards.forEach((card, k) => CardDraws(draws, card, CardLeft(ax, k), ay, looks.held));
+        }
+        if (state.phase === 'pick') Sprite(draws, 'banner', ax - 62, ay - 74);
+        if (state.phase === 'prompt') Sprite(draws, `prompt${looks.prompt}`, ax - 1, ay - 72);
+        return draws;
+    }
+
+    function ButtonDraws(state) {
+        const draws = [];
+        const [ax, ay] = state.anchor;
+        Tile(draws, 'page', 0, 0, kWidth, kHeight);
+        const left = ax - 11;
+        const top = ay - 11;
+        const width = 340;
+        const height = 240;
+        Tile(draws, 'box_fill', left + 23, top + 23, width - 46, height - 46);
+        Tile(draws, 'box_top', left + 23, top, width - 46, 23);
+        Tile(draws, 'box_bottom', left + 23, top + height - 23, width - 46, 23);
+        Tile(draws, 'box_left', left, top + 23, 23, height - 46);
+        Tile(draws, 'box_right', left + width - 23, top + 23, 23, height - 46);
+        Sprite(draws, 'box_tl', left, top);
+        Sprite(draws, 'box_tr', left + width - 23, top);
+        Sprite(draws, 'box_bl', left, top + height - 23);
+        Sprite(draws, 'box_br', left + width - 23, top + height - 23);
+        Sprite(draws, 'box_message', ax + 40, ay + 60);
+        Sprite(draws, 'yellowbtn', ax + 150, ay + 150);
+        return draws;
+    }
+
+    const canvas = document.getElementById('table');
+    const context = canvas.getContext('2d', { alpha: false });
+    const images = {};
+
+    function Paint(draws) {
+        context.imageSmoothingEnabled = false;
+        for (const [name, x, y, sx, sy, w, h] of draws) {
+            context.drawImage(images[name], sx, sy, w, h, x, y, w, h);
+        }
+    }
+
+    // ---- cards and hands ---------------------------------------------------------------------
+    function CardText(c) {
+        if (c.back) return '??';
+        if (c.wild) return 'W';
+        return (kRankNames[c.rank] || String(c.rank)) + c.suit;
+    }
+
+    function Category(cards) {
+        const wilds = cards.filter((c) => c.wild).length;
+        const naturals = cards.filter((c) => !c.wild);
+        let best = kPayTable.length - 1;
+        const Try = (hand) => { best = Math.min(best, NaturalCategory(hand, wilds > 0)); };
+        if (wilds === 0) {
+            Try(naturals);
+        } else {
+            const deck = [];
+            for (const s of kSuits) for (let r = 2; r <= 14; ++r) deck.push({ rank: r, suit: s });
+            if (wilds === 1) {
+                for (const a of deck) Try(naturals.concat([a]));
+            } else {
+                for (const a of deck) for (const b of deck) Try(naturals.concat([a, b]));
+            }
+        }
+        return best;
+    }
+
+    function NaturalCategory(hand, usedWild) {
+        const counts = {};
+        for (const c of hand) counts[c.rank] = (counts[c.rank] || 0) + 1;
+        const groups = Object.values(counts).sort((a, b) => b - a);
+        const flush = hand.every((c) => c.suit === hand[0].suit);
+        const ranks = Object.keys(counts).map(Number).sort((a, b) => a - b);
+        let straight = false;
+        if (ranks.length === 5) {
+            straight = ranks[4] - ranks[0] === 4 ||
+                (ranks[4] === 14 && ranks[0] === 2 && ranks[3] === 5);
+        }
+        const royal = straight && flush && ranks[0] === 10;
+        if (groups[0] === 5) return 1;
+        if (royal) return usedWild ? 2 : 0;
+        if (straight && flush) return 3;
+        if (groups[0] === 4) return 4;
+        if (groups[0] === 3 && groups[1] === 2) return 5;
+        if (flush) return 6;
+        if (straight) return 7;
+        if (groups[0] === 3) return 8;
+        if (groups[0] === 2 && groups[1] === 2) return 9;
+        if (groups[0] === 2) {
+            const pair = Number(Object.keys(counts).find((r) => counts[r] === 2));
+            if (pair >= 13) return 10;
+        }
+        return 11;
+    }
+
+    // ---- the game ----------------------------------------------------------------------------
+    const params = new URLSearchParams(location.search);
+    let mode = 'play';
+    let state = null;
+    let game = null;
+
+    function ViewportRange(screen) {
+        const range = Object.assign({}, kAnchorRange[screen]);
+        const viewHeight = Math.min(kHeight, window.innerHeight || kHeight);
+        const extent = screen === 'table' ? 60 : 245;
+        range.maxY = Math.max(range.minY, Math.min(range.maxY, viewHeight - extent));
+        return range;
+    }
+
+    function NewAnchor(screen) {
+        const range = ViewportRange(screen);
+        return [RandInt(game.rng, range.minX, range.maxX), RandInt(game.rng, range.minY, range.maxY)];
+    }
+
+    function NewLooks(firstTableAfterBreak) {
+        const rng = game.rng;
+        return {
+            // Right after the button screen the table shows a corner, so the reader's screen kind
+            // can only become that of a table; the disc is always there for the same reason.
+            anchor: firstTableAfterBreak ? Choose(rng, ['157', '175']) : Choose(rng, kAnchorLooks),
+            disc: true,
+            held: RandInt(rng, 1, 2),
+            prompt: RandInt(rng, 1, 2),
+            tokenFont: RandInt(rng, 1, 2),
+        };
+    }
+
+    function StartPlay(seed) {
+        game = { seed, rng: Rng(seed), hand: 0, deck: [], dealt: null, prizes: null, pending: 0,
+                 cardStyle: 1, wildLook: 'W' };
+        state = { screen: 'button', anchor: null, tokens: 1000, bet: 1, looks: null };
+        state.anchor = NewAnchor('button');
+        state.looks = NewLooks(true);
+        LogEvent({ type: 'start', mode: 'play', seed });
+        LogEvent({ type: 'screen', screen: 'button', anchor: state.anchor });
+    }
+
+    function ToTable() {
+        state.screen = 'table';
+        state.anchor = NewAnchor('table');
+        state.looks = NewLooks(true);
+        state.phase = 'bet';
+        state.cards = state.cards || [0, 1, 2, 3, 4].map(() => ({ back: true, held: false, style: 1 }));
+        state.picks = null;
+        LogEvent({ type: 'screen', screen: 'table', anchor: state.anchor });
+    }
+
+    function ToButtonScreen() {
+        state.screen = 'button';
+        state.anchor = NewAnchor('button');
+        delete state.phase;
+        LogEvent({ type: 'screen', screen: 'button', anchor: state.anchor });
+    }
+
+    function Shuffle() {
+        const deck = [];
+        for (const s of kSuits) for (let r = 2; r <= 14; ++r) deck.push({ rank: r, suit: s });
+        deck.push({ wild: true });
+        deck.push({ wild: true });
+        for (let i = deck.length - 1; i > 0; --i) {
+            const j = Math.floor(game.rng() * (i + 1));
+            [deck[i], deck[j]] = [deck[j], deck[i]];
+        }
+        game.deck = deck;
+    }
+
+    function TakeCard() {
+        const c = game.deck.pop();
+        if (c.wild) return { rank: 0, suit: '', wild: game.wildLook, held: false, style: game.cardStyle };
+        return { rank: c.rank, suit: c.suit, wild: false, held: false, style: game.cardStyle };
+    }
+
+    function Deal() {
+        if (state.tokens < kLines * state.bet) {
+            state.tokens = 1000;
+            LogEvent({ type: 'refill', tokens: state.tokens });
+        }
+        state.tokens -= kLines * state.bet;
+        game.hand += 1;
+        state.anchor = NewAnchor('table');
+        state.looks = NewLooks(false);
+        game.cardStyle = RandInt(game.rng, 1, 2);
+        game.wildLook = Choose(game.rng, ['W', 'strip']);
+        Shuffle();
+        state.cards = [0, 1, 2, 3, 4].map(TakeCard);
+        game.dealt = state.cards.map(CardText);
+        state.phase = 'draw';
+        LogEvent({ type: 'deal', hand: game.hand, bet: state.bet, tokens: state.tokens,
+                   anchor: state.anchor, looks: state.looks, cards: game.dealt.slice() });
+    }
+
+    function Draw() {
+        const holds = state.cards.map((c) => c.held);
+        state.cards = state.cards.map((c) => (c.held ? Object.assign({}, c, { held: false }) : TakeCard()));
+        const category = Category(state.cards);
+        const [name, multiplier] = kPayTable[category];
+        const win = Math.min(kMaxTokens - state.tokens, multiplier * kLines * state.bet);
+        state.tokens += win;
+        LogEvent({ type: 'hand', hand: game.hand, dealt: game.dealt, holds,
+                   final: state.cards.map(CardText), result: name, win, tokens: state.tokens });
+        if (category <= 8 || game.hand % kBonusEvery === 0) {
+            state.phase = 'pick';
+            state.picks = new Array(16).fill(null);
+            game.prizes = state.picks.map(() => RandInt(game.rng, 1, 10) * state.bet);
+            game.pending = 0;
+            LogEvent({ type: 'phase', phase: 'pick' });
+        } else if (multiplier >= 7) {
+            state.phase = 'prompt';
+            state.picks = null;
+            game.pending = 0;
+            LogEvent({ type: 'phase', phase: 'prompt' });
+        } else {
+            EndHand();
+        }
+    }
+
+    function EndHand() {
+        state.phase = 'bet';
+        state.picks = null;
+        if (game.hand % kButtonScreenEvery === 0) ToButtonScreen();
+    }
+
+    function Pick(index) {
+        const prize = game.prizes[index];
+        state.picks[index] = prize;
+        game.pending += prize;
+        LogEvent({ type: 'pick', index, prize });
+        if (state.picks.filter((p) => p !== null).length >= kPicksNeeded) {
+            state.phase = 'prompt';
+            LogEvent({ type: 'phase', phase: 'prompt' });
+        }
+    }
+
+    function Collect() {
+        state.tokens = Math.min(kMaxTokens, state.tokens + game.pending);
+        LogEvent({ type: 'collect', amount: game.pending, tokens: state.tokens });
+        game.pending = 0;
+        EndHand();
+    }
+
+    // What a click at (x, y) hits on the current screen: a name, or "none".
+    function HitTest(x, y) {
+        const [ax, ay] = state.anchor;
+        if (state.screen === 'button') return Inside(ButtonHit(ax, ay), x, y) ? 'dialog' : 'none';
+        const hits = TableHits(ax, ay);
+        switch (state.phase) {
+        case 'bet':
+            if (Inside(hits.betPerLine, x, y)) return 'betperline';
+            if (Inside(hits.betMax, x, y)) return 'betmax';
+            if (Inside(hits.dealDraw, x, y)) return 'deal';
+            return 'none';
+        case 'draw':
+            if (Inside(hits.dealDraw, x, y)) return 'draw';
+            for (let k = 0; k < 5; ++k) {
+                const L = CardLeft(ax, k);
+                if (Inside(Rect(L - 3, ay - 149, L + 64, ay - 60), x, y)) return `card${k + 1}`;
+            }
+            return 'none';
+        case 'pick': {
+            const rects = TargetRects(ax, ay);
+            for (let i = 0; i < rects.length; ++i) {
+                const r = rects[i];
+                if (state.picks[i] === null &&
+                    Inside(Rect(r.left, r.top, r.left + r.width - 1, r.top + r.height - 1), x, y)) {
+                    return `target${i + 1}`;
+                }
+            }
+            return 'none';
+        }
+        case 'prompt':
+            return Inside(hits.prompt, x, y) ? 'prompt' : 'none';
+        default:
+            return 'none';
+        }
+    }
+
+    function Click(x, y) {
+        if (!state) return 'none';
+        const element = HitTest(x, y);
+        LogEvent({ type: 'click', x, y, element, screen: state.screen, phase: state.phase || null });
+        if (mode !== 'play' || element === 'none') return element;
+        if (element === 'dialog') ToTable();
+        else if (element === 'betperline') state.bet = state.bet % 3 + 1;
+        else if (element === 'betmax') { state.bet = 3; Deal(); }
+        else if (element === 'deal') Deal();
+        else if (element === 'draw') Draw();
+        else if (element.startsWith('card')) {
+            const card = state.cards[Number(element.slice(4)) - 1];
+            card.held = !card.held;
+        } else if (element.startsWith('target')) Pick(Number(element.slice(6)) - 1);
+        else if (element === 'prompt') Collect();
+        Render();
+        return element;
+    }
+
+    // ---- rendering and hooks -----------------------------------------------------------------
+    let lastDraws = [];
+
+    function PublicState() {
+        const copy = JSON.parse(JSON.stringify(state));
+        copy.mode = mode;
+        if (game) {
+            copy.hand = game.hand;
+            copy.seed = game.seed;
+        }
+        return copy;
+    }
+
+    function Render() {
+        lastDraws = state.screen === 'button' ? ButtonDraws(state) : TableDraws(state);
+        Paint(lastDraws);
+        document.getElementById('truth').textContent =
+            JSON.stringify({ state: PublicState(), draws: lastDraws });
+    }
+
+    function ShowError(message) {
+        const box = document.getElementById('error');
+        box.textContent = 'Practice table: bad state\n' + message;
+        box.style.display = 'block';
+        context.fillStyle = '#141820';
+        context.fillRect(0, 0, kWidth, kHeight);
+        document.getElementById('truth').textContent = JSON.stringify({ error: message });
+        LogEvent({ type: 'error', message });
+        document.title = 'error';
+    }
+
+    function Start() {
+        const stateText = params.get('state');
+        if (stateText !== null) {
+            mode = 'state';
+            let parsed;
+            try {
+                parsed = JSON.parse(stateText);
+            } catch (e) {
+                ShowError('the state is not valid JSON: ' + e.message);
+                return;
+            }
+            try {
+                state = Normalise(parsed);
+            } catch (e) {
+                ShowError(e.message);
+                return;
+            }
+            LogEvent({ type: 'start', mode: 'state' });
+        } else {
+            const seedText = params.get('seed');
+            let seed = (Date.now() ^ (Math.random() * 4294967296)) >>> 0;
+            if (seedText !== null) {
+                if (!/^\d{1,10}$/.test(seedText) || Number(seedText) > 4294967295) {
+                    ShowError('seed must be an integer 0-4294967295');
+                    return;
+                }
+                seed = Number(seedText);
+            }
+            StartPlay(seed);
+        }
+        Render();
+        document.title = 'ready';
+    }
+
+    canvas.addEventListener('mousedown', (e) => {
+        if (e.button !== 0) return;
+        const r = canvas.getBoundingClientRect();
+        Click(Math.floor(e.clientX - r.left), Math.floor(e.clientY - r.top));
+    });
+
+    window.practice = {
+        state: () => (state ? PublicState() : null),
+        log: () => events.slice(),
+        draws: () => lastDraws.slice(),
+        click: (x, y) => Click(x, y),
+        layout: { CardLeft, TargetRects, TableHits, ButtonHit, anchorRange: kAnchorRange },
+    };
+
+    // Load every sprite first, so a table is never drawn half.
+    const names = Object.keys(window.PRACTICE_SPRITES || {});
+    let pending = names.length;
+    let failed = false;
+    for (const name of names) {
+        const img = new Image();
+        img.onload = () => { if (--pending === 0 && !failed) Start(); };
+        img.onerror = () => {
+            if (!failed) ShowError(`sprite ${name}.bmp could not be loaded`);
+            failed = true;
+        };
+        img.src = `sprites/${name}.bmp`;
+        images[name] = img;
+    }
+    if (names.length === 0) ShowError('the sprite index is missing');
+})();
