@@ -456,15 +456,15 @@ TEST(EngineThreadTest, DestroyingTheEngineDuringASolveIsSafe) {
 
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    std::promise<void> finished;
-    std::future<void> solveFinished = finished.get_future();
+    // Owned jointly, so the thread may still be inside set_value when the test returns.
+    auto finished = std::make_shared<std::promise<void>>();
+    std::future<void> solveFinished = finished->get_future();
     auto launcher = [&](std::function<void()> body) {
-        return Engine::StartDetachedThread(
-            [body = std::move(body), released, &finished] {
-                released.wait();
-                body();
-                finished.set_value();
-            });
+        return Engine::StartDetachedThread([body = std::move(body), released, finished] {
+            released.wait();
+            body();
+            finished->set_value();
+        });
     };
     auto e = std::make_unique<Engine>(readings, settings, clock, nullptr, launcher);
     EXPECT_EQ(e->NextMove(Shown({screen::DrawButton})), kNoMove);
