@@ -1,10 +1,10 @@
 #include "app/PlayCycle.h"
 
 #include <array>
-#include <cmath>
 #include <cstdio>
 
 #include "app/TimerIds.h"
+#include "input/Geometry.h"
 
 namespace app {
 
@@ -12,12 +12,6 @@ namespace {
 
 constexpr std::array<unsigned, 6> kPlayTimeLimitsMs = {
     3600000u, 7200000u, 14400000u, 28800000u, 57600000u, 86400000u};
-
-float Distance(platform::Point a, platform::Point b) {
-    const float dx = static_cast<float>(b.x - a.x);
-    const float dy = static_cast<float>(b.y - a.y);
-    return std::sqrt(dx * dx + dy * dy);
-}
 
 }  // namespace
 
@@ -56,6 +50,7 @@ PlayCycle::PlayCycle(Ports ports, Platform platform, config::Settings& settings,
       desktop_(platform.desktop),
       timers_(platform.timers),
       clock_(platform.clock),
+      mouse_(platform.mouse),
       settings_(settings),
       playState_(playState),
       statistics_(ports.screen, playState, ports.window) {}
@@ -146,9 +141,9 @@ void PlayCycle::CheckMouseHold() {
         holdStarted_ = true;
         holdSince_ = Now();
     }
-    if (PrimaryButtonDown() && playState_.autoPlay) {
+    if (mouse_.IsMouseButtonDown(false) && playState_.autoPlay) {
         const platform::Point cursor = desktop_.CursorPos();
-        if (Distance(holdAnchor_, cursor) > kHoldRadiusPx) {
+        if (input::PointDistance(holdAnchor_.x, holdAnchor_.y, cursor.x, cursor.y) > kHoldRadiusPx) {
             holdAnchor_ = cursor;
             holdSince_ = Now();
         }
@@ -222,7 +217,7 @@ void PlayCycle::OnHintWaitTimer() {
 
 void PlayCycle::OnForegroundTimer() {
     timers_.Kill(kForegroundTimer);
-    if (screen_.IsGameForeground() || PrimaryButtonDown()) {
+    if (screen_.IsGameForeground() || mouse_.IsMouseButtonDown(false)) {
         timers_.Arm(kForegroundTimer, kForegroundPeriodMs);
     } else if (!foregroundGrace_) {
         // The game window gets three seconds to come back by itself.
@@ -297,7 +292,7 @@ void PlayCycle::ToggleAutoPlay() {
     if (on && !playState_.singleMove) {
         // Off the button just pressed, so the pointer does not cover the game.
         const platform::Point cursor = desktop_.CursorPos();
-        desktop_.MovePointer({cursor.x, cursor.y - kCursorLiftPx});
+        mouse_.MoveMouseTo(cursor.x, cursor.y - kCursorLiftPx);
     }
     if (!on) {
         playState_.singleMove = false;
@@ -366,12 +361,6 @@ bool PlayCycle::BugReportDialogOpen() const {
         }
     }
     return false;
-}
-
-bool PlayCycle::PrimaryButtonDown() const {
-    const platform::MouseButton primary =
-        desktop_.ButtonsSwapped() ? platform::MouseButton::Right : platform::MouseButton::Left;
-    return desktop_.IsButtonDown(primary);
 }
 
 unsigned PlayCycle::AutoPlayPeriodMs() const {

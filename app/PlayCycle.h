@@ -7,6 +7,7 @@
 #include "app/PlayState.h"
 #include "app/Statistics.h"
 #include "config/Settings.h"
+#include "input/Mouse.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/TimerHost.h"
@@ -51,6 +52,7 @@ public:
         platform::Desktop& desktop;
         platform::TimerHost& timers;
         platform::Clock& clock;
+        input::Mouse& mouse;
     };
 
     PlayCycle(Ports ports, Platform platform, config::Settings& settings, PlayState& playState);
@@ -107,7 +109,6 @@ private:
     void CheckMouseHold();
 
     bool BugReportDialogOpen() const;
-    bool PrimaryButtonDown() const;
     unsigned AutoPlayPeriodMs() const;
     std::uint32_t Now() const { return clock_.TickCountMs(); }
     bool HasClickPoint() const;
@@ -119,6 +120,7 @@ private:
     platform::Desktop& desktop_;
     platform::TimerHost& timers_;
     platform::Clock& clock_;
+    input::Mouse& mouse_;
     config::Settings& settings_;
     PlayState& playState_;
     Statistics statistics_;

@@ -24,7 +24,10 @@ protected:
     RecordingWindow window;
     config::Settings settings;
     PlayState playState;
-    PlayCycle cycle{{screen, engine, display, window}, {desktop, time, time}, settings, playState};
+    input::Random random{7};
+    input::Mouse mouse{desktop, time, [this] { time.DeliverDue(); }, [this] { return random.Next(); }};
+    PlayCycle cycle{{screen, engine, display, window}, {desktop, time, time, mouse}, settings,
+                    playState};
 
     void SetUp() override {
         time.SetHandler([this](unsigned id) { cycle.OnTimer(id); });
