@@ -11,9 +11,9 @@ namespace {
 
 void ReadOption(const CConfig& file, const OptionSpec& option, Settings& settings) {
     if (const auto number = std::get_if<std::int32_t Settings::*>(&option.field)) {
-        settings.** number = file.GetInt(option.section, option.key, option.defaultNumber);
+        settings.*(*number) = file.GetInt(option.section, option.key, option.defaultNumber);
     } else if (const auto flag = std::get_if<bool Settings::*>(&option.field)) {
-        settings.** flag = file.GetInt(option.section, option.key, option.defaultNumber) != 0;
+        settings.*(*flag) = file.GetInt(option.section, option.key, option.defaultNumber) != 0;
     } else {
         settings.*std::get<std::string Settings::*>(option.field) =
             file.GetString(option.section, option.key, option.defaultText);
@@ -30,7 +30,7 @@ void ApplyRange(const OptionSpec& option, Settings& settings) {
 /// The stored number of an Integer or Boolean option (a boolean is 0 or 1).
 std::int32_t NumberOf(const Settings& settings, const OptionSpec& option) {
     if (const auto flag = std::get_if<bool Settings::*>(&option.field)) {
-        return settings.**flag ? 1 : 0;
+        return settings.*(*flag) ? 1 : 0;
     }
     return settings.*std::get<std::int32_t Settings::*>(option.field);
 }

@@ -12,19 +12,19 @@ std::string_view OptionName(const OptionSpec& option) {
 
 std::string FormatOptionValue(const Settings& settings, const OptionSpec& option) {
     if (const auto number = std::get_if<std::int32_t Settings::*>(&option.field)) {
-        return std::to_string(settings.**number);
+        return std::to_string(settings.*(*number));
     }
     if (const auto flag = std::get_if<bool Settings::*>(&option.field)) {
-        return settings.**flag ? "1" : "0";
+        return settings.*(*flag) ? "1" : "0";
     }
     return settings.*std::get<std::string Settings::*>(option.field);
 }
 
 void ApplyDefault(Settings& settings, const OptionSpec& option) {
     if (const auto number = std::get_if<std::int32_t Settings::*>(&option.field)) {
-        settings.** number = option.defaultNumber;
+        settings.*(*number) = option.defaultNumber;
     } else if (const auto flag = std::get_if<bool Settings::*>(&option.field)) {
-        settings.** flag = option.defaultNumber != 0;
+        settings.*(*flag) = option.defaultNumber != 0;
     } else {
         settings.*std::get<std::string Settings::*>(option.field) = std::string(option.defaultText);
     }
