@@ -21,10 +21,10 @@ inline constexpr int kAce = 14;
 /// One playing card as seen on the screen. x and y are the card's click point in window
 /// coordinates; -1 while the card has no known place.
 struct card {
-    bool wild = false;   ///< shows the wild marker
+    bool wild = false;  ///< shows the wild marker
     int x = -1;
     int y = -1;
-    bool held = false;   ///< the game shows the card's hold marker
+    bool held = false;  ///< the game shows the card's hold marker
     int suit = kSuitUnknown;
     int rank = kRankUnknown;
 

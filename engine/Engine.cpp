@@ -84,6 +84,11 @@ bool Engine::StartDetachedThread(std::function<void()> body) {
     }
 }
 
+bool Engine::RunOnCallingThread(std::function<void()> body) {
+    body();
+    return true;
+}
+
 bool Engine::IsThinking() const { return solve_->thinking.load(std::memory_order_acquire); }
 
 platform::Point Engine::ClickPoint() const {

@@ -62,6 +62,9 @@ public:
     /// The launcher used in production: a detached std::thread; false if the thread could not
     /// be created.
     static bool StartDetachedThread(std::function<void()> body);
+    /// A launcher for tests on virtual time: runs the solve at once on the calling thread, so
+    /// NextMove returns with the solve already done; always true.
+    static bool RunOnCallingThread(std::function<void()> body);
 
 private:
     struct SolveState;

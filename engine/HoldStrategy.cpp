@@ -52,22 +52,23 @@ public:
 
     platform::Point Decide() const {
         using Rule = Answer (HoldDecision::*)() const;
+        // Tried in this order; the first rule that answers decides.
         static constexpr Rule kRules[] = {
-            &HoldDecision::WildCards,          // 1
-            &HoldDecision::FourOfAKind,        // 2
-            &HoldDecision::FourToRoyalFlush,   // 3
-            &HoldDecision::ThreeOfAKindOrFullHouse,  // 4
-            &HoldDecision::Flush,              // 5
-            &HoldDecision::Straight,           // 6
-            &HoldDecision::FourToStraightFlush,  // 7
-            &HoldDecision::TwoPair,            // 8
-            &HoldDecision::HighPair,           // 9
-            &HoldDecision::ThreeToRoyalFlush,  // 10
-            &HoldDecision::FourToFlush,        // 11
-            &HoldDecision::LowPair,            // 12
-            &HoldDecision::FourToStraight,     // 13
-            &HoldDecision::ThreeToFlushWithTwoHigh,  // 14
-            &HoldDecision::ReplaceAll,         // 15
+            &HoldDecision::WildCards,
+            &HoldDecision::FourOfAKind,
+            &HoldDecision::FourToRoyalFlush,
+            &HoldDecision::ThreeOfAKindOrFullHouse,
+            &HoldDecision::Flush,
+            &HoldDecision::Straight,
+            &HoldDecision::FourToStraightFlush,
+            &HoldDecision::TwoPair,
+            &HoldDecision::HighPair,
+            &HoldDecision::ThreeToRoyalFlush,
+            &HoldDecision::FourToFlush,
+            &HoldDecision::LowPair,
+            &HoldDecision::FourToStraight,
+            &HoldDecision::ThreeToFlushWithTwoHigh,
+            &HoldDecision::ReplaceAll,
         };
         for (Rule rule : kRules) {
             if (const Answer answer = (this->*rule)()) {
@@ -147,9 +148,8 @@ private:
         }
         const int pair = GroupRankExcluding(hand_, 2, trips);
         if (pair != 0) {
-            return HoldCards([trips, pair](const card& c) {
-                return c.rank == trips || c.rank == pair;
-            });
+            return HoldCards(
+                [trips, pair](const card& c) { return c.rank == trips || c.rank == pair; });
         }
         return HoldCards([trips](const card& c) { return c.rank == trips; });
     }
@@ -202,9 +202,8 @@ private:
         if (first == 0 || second == 0) {
             return std::nullopt;
         }
-        return HoldCards([first, second](const card& c) {
-            return c.rank == first || c.rank == second;
-        });
+        return HoldCards(
+            [first, second](const card& c) { return c.rank == first || c.rank == second; });
     }
 
     /// 9. High pair: jacks or better.

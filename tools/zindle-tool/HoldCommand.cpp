@@ -43,24 +43,37 @@ std::optional<int> ParseRank(std::string_view token, std::size_t& used) {
         return c - '0';
     }
     switch (c) {
-        case 'T': return 10;
-        case 'J': return engine::kJack;
-        case 'Q': return engine::kQueen;
-        case 'K': return engine::kKing;
-        case 'A': return engine::kAce;
-        case '?': return engine::kRankUnknown;
-        default: return std::nullopt;
+        case 'T':
+            return 10;
+        case 'J':
+            return engine::kJack;
+        case 'Q':
+            return engine::kQueen;
+        case 'K':
+            return engine::kKing;
+        case 'A':
+            return engine::kAce;
+        case '?':
+            return engine::kRankUnknown;
+        default:
+            return std::nullopt;
     }
 }
 
 std::optional<int> ParseSuit(char letter) {
     switch (std::toupper(static_cast<unsigned char>(letter))) {
-        case 'C': return engine::kClubs;
-        case 'S': return engine::kSpades;
-        case 'H': return engine::kHearts;
-        case 'D': return engine::kDiamonds;
-        case '?': return engine::kSuitUnknown;
-        default: return std::nullopt;
+        case 'C':
+            return engine::kClubs;
+        case 'S':
+            return engine::kSpades;
+        case 'H':
+            return engine::kHearts;
+        case 'D':
+            return engine::kDiamonds;
+        case '?':
+            return engine::kSuitUnknown;
+        default:
+            return std::nullopt;
     }
 }
 

@@ -1,5 +1,3 @@
-#include "engine/Engine.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "HandNotation.h"
+#include "engine/Engine.h"
 #include "engine/HoldStrategy.h"
 
 namespace engine {
@@ -124,13 +123,9 @@ struct ButtonCase {
 TEST_F(EngineTest, ImmediateButtonsWinInPositionOrder) {
     readings.pickTargets = {{10, 10}};
     const ButtonCase cases[] = {
-        {{12}, 12},
-        {{13}, 13},
-        {{14}, 14},
-        {{12, 14}, 12},
-        {{13, 14}, 13},
-        {{14, 18, 16}, 14},  // before the betting phase
-        {{13, 17}, 13},      // before a solve
+        {{12}, 12},     {{13}, 13},     {{14}, 14},
+        {{12, 14}, 12}, {{13, 14}, 13}, {{14, 18, 16}, 14},  // before the betting phase
+        {{13, 17}, 13},                                      // before a solve
     };
     Engine& e = MakeEngine();
     for (const ButtonCase& c : cases) {
@@ -411,6 +406,14 @@ TEST_F(EngineTest, ThreadStartFailureClearsTheFlagAndWaitsForAChange) {
     EXPECT_EQ(e.NextMove(draw), kClickPoint);
 }
 
+TEST_F(EngineTest, SolveOnTheCallingThreadAnswersAtOnce) {
+    readings.screenHand = HandFrom("AH KH QH JH 9H");
+    Engine e(readings, settings, clock, nullptr, &Engine::RunOnCallingThread);
+    EXPECT_EQ(e.NextMove(Shown({screen::DrawButton})), kClickPoint);
+    EXPECT_FALSE(e.IsThinking());
+    EXPECT_EQ(e.ClickPoint(), (platform::Point{CardX(0), kCardY}));
+}
+
 // --- Real solver threads ---
 
 TEST(EngineThreadTest, RealSolverPlaysAWholeHoldDecision) {
@@ -442,8 +445,7 @@ TEST(EngineThreadTest, RealSolverPlaysAWholeHoldDecision) {
         }
     }
     const std::vector<platform::Point> expected = {
-        {CardX(0), kCardY}, {CardX(1), kCardY}, {CardX(2), kCardY}, {CardX(3), kCardY},
-        kDealDraw};
+        {CardX(0), kCardY}, {CardX(1), kCardY}, {CardX(2), kCardY}, {CardX(3), kCardY}, kDealDraw};
     EXPECT_EQ(clicks, expected);
 }
 

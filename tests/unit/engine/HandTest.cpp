@@ -1,11 +1,10 @@
-#include "engine/Hand.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "HandNotation.h"
+#include "engine/Hand.h"
 #include "engine/HoldStrategy.h"
 
 namespace engine {
@@ -161,14 +160,14 @@ TEST(ScanRunTest, StepsAndRunOfTheSortedRanks) {
     const std::vector<RunCase> cases = {
         {"5C 6D 7H 8S 9C", 4, {5, 6, 7, 8, 9}},
         {"9C 5D 7H 6S 8C", 4, {5, 6, 7, 8, 9}},
-        {"AC 2D 3H 4S 5C", 3, {2, 3, 4, 5}},          // the gap to the ace no longer clears
-        {"2C JD QH KS AC", 3, {11, 12, 13, 14}},      // the early gap cleared the two
-        {"5C 6D 7H 8S 8C", 3, {5, 6, 7, 8}},          // a pair neither extends nor breaks
+        {"AC 2D 3H 4S 5C", 3, {2, 3, 4, 5}},      // the gap to the ace no longer clears
+        {"2C JD QH KS AC", 3, {11, 12, 13, 14}},  // the early gap cleared the two
+        {"5C 6D 7H 8S 8C", 3, {5, 6, 7, 8}},      // a pair neither extends nor breaks
         {"5C 6D 6H 7S 8C", 3, {5, 6, 7, 8}},
-        {"3C 4D 5H 8S 9C", 1, {8, 9}},                // a gap after two steps clears
+        {"3C 4D 5H 8S 9C", 1, {8, 9}},  // a gap after two steps clears
         {"3C 4D 5H 6S 9C", 3, {3, 4, 5, 6}},
         {"2C 5D 8H TS KC", 0, {}},
-        {"?? 2C 3D 4H 5S", 3, {2, 3, 4, 5}},          // rank 0 is no neighbour of a two
+        {"?? 2C 3D 4H 5S", 3, {2, 3, 4, 5}},  // rank 0 is no neighbour of a two
         {"?? 2C 3D 4H KS", 0, {}},
     };
     for (const RunCase& c : cases) {

@@ -31,13 +31,13 @@ TEST(HoldCommandTest, PrintsClickedPositionsThenDraw) {
     const GoodCase cases[] = {
         {{"AH", "KH", "QH", "JH", "9H"}, "1 2 3 4 draw\n"},
         {{"2C", "5D", "8H", "10S", "KC"}, "draw\n"},
-        {{"2c", "5d", "8h", "ts", "kc"}, "draw\n"},                // lower case, T for ten
-        {{"AC", "2D", "3H", "4S", "5C"}, "2 3 4 5 1 draw\n"},      // run order
-        {{"5C", "5D", "??", "??", "9H"}, "draw\n"},                // rank-0 pair hides the fives
-        {{"5C", "5D", "5H", "5Sw", "9H"}, "4 1 2 3 draw\n"},       // wild first
-        {{"5C", "5D", "5H", "5SW*", "9H"}, "1 2 3 draw\n"},        // held wild, upper-case W
-        {{"JC*", "JD", "4H", "7S", "9C"}, "2 draw\n"},             // already held
-        {{"JC", "JD", "4H", "7S", "9C*w"}, "1 2 draw\n"},          // suffixes in either order
+        {{"2c", "5d", "8h", "ts", "kc"}, "draw\n"},            // lower case, T for ten
+        {{"AC", "2D", "3H", "4S", "5C"}, "2 3 4 5 1 draw\n"},  // run order
+        {{"5C", "5D", "??", "??", "9H"}, "draw\n"},            // rank-0 pair hides the fives
+        {{"5C", "5D", "5H", "5Sw", "9H"}, "4 1 2 3 draw\n"},   // wild first
+        {{"5C", "5D", "5H", "5SW*", "9H"}, "1 2 3 draw\n"},    // held wild, upper-case W
+        {{"JC*", "JD", "4H", "7S", "9C"}, "2 draw\n"},         // already held
+        {{"JC", "JD", "4H", "7S", "9C*w"}, "1 2 draw\n"},      // suffixes in either order
     };
     for (const GoodCase& c : cases) {
         const HoldRun run = Hold(c.cards);
@@ -54,11 +54,11 @@ struct BadCase {
 
 TEST(HoldCommandTest, BadInputExitsTwoWithOneLineNamingIt) {
     const BadCase cases[] = {
-        {{"AH", "KH", "QH", "JH", "9X"}, "'9X'"},     // unknown suit
-        {{"1H", "KH", "QH", "JH", "9H"}, "'1H'"},     // unknown rank
-        {{"AH", "KH", "QH", "JH", "10"}, "'10'"},     // no suit
+        {{"AH", "KH", "QH", "JH", "9X"}, "'9X'"},  // unknown suit
+        {{"1H", "KH", "QH", "JH", "9H"}, "'1H'"},  // unknown rank
+        {{"AH", "KH", "QH", "JH", "10"}, "'10'"},  // no suit
         {{"AH", "KH", "QH", "JH", ""}, "''"},
-        {{"AH", "KH**", "QH", "JH", "9H"}, "'KH**'"}, // suffix twice
+        {{"AH", "KH**", "QH", "JH", "9H"}, "'KH**'"},  // suffix twice
         {{"AH", "KHx", "QH", "JH", "9H"}, "'KHx'"},
         {{"AH", "KH", "QH", "JH"}, "got 4"},
         {{"AH", "KH", "QH", "JH", "9H", "2C"}, "got 6"},

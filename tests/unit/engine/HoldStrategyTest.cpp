@@ -1,11 +1,10 @@
-#include "engine/HoldStrategy.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "HandNotation.h"
+#include "engine/HoldStrategy.h"
 
 namespace engine {
 namespace {
