@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "LoopbackServer.h"
+#include "ticker/StatusBarTicker.h"
+#include "ticker/TickerMessages.h"
+#include "ticker/TickerText.h"
+#include "ticker/download/TickerDownload.h"
+
+namespace ticker {
+namespace {
+
+using namespace std::chrono_literals;
+using tickertest::LoopbackHttpServer;
+using tickertest::SelfSignedHttpsServer;
+using tickertest::TempDir;
+namespace fs = std::filesystem;
+
+const std::string kGoodFile =
+    "1/5/2020 9:07 AM\r\n12/31/2099 11:59 PM\r\n10\r\nVEXA\r\nHello from the loopback\r\n";
+
+class TickerDownload : public ::testing::Test {
+protected:
+    FetchRequest Request(std::string url) {
+        FetchRequest request;
+        request.url = std::move(url);
+        request.connectTimeoutMs = 2000;
+        request.totalTimeoutMs = 5000;
+        request.directory = dir.Path().string();
+        return request;
+    }
+    fs::path TickerPath() const { return dir.Path() / kTickerFileName; }
+    TempDir dir;
+};
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+TEST_F(TickerDownload, GoodFileIsReadAndDeleted) {
+    LoopbackHttpServer server(LoopbackHttpServer::Reply(200, kGoodFile));
+    const FetchResult result = DownloadTickerFile(Request(server.Url()));
+    ASSERT_TRUE(result.Ok()) << result.detail;
+    EXPECT_EQ(result.content, kGoodFile);
+    EXPECT_FALSE(fs::exists(TickerPath()));
+}
+
+TEST_F(TickerDownload, DefaultFolderIsTheCurrentDirectory) {
+    LoopbackHttpServer server(LoopbackHttpServer::Reply(200, kGoodFile));
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir.Path());
+    FetchRequest request = Request(server.Url());
+    request.directory = ".";
+    const FetchResult result = DownloadTickerFile(request);
+    fs::current_path(previous);
+    ASSERT_TRUE(result.Ok()) << result.detail;
+    EXPECT_EQ(result.content, kGoodFile);
+    EXPECT_FALSE(fs::exists(TickerPath()));
+}
+
+TEST_F(TickerDownload, NulBytesAndBinaryJunkArriveUntouched) {
+    std::string body = kGoodFile;
+    body += '\0';
+    for (int i = 0; i < 3000; ++i) {
+        body += static_cast<char>((i * 37 + 11) % 256);
+    }
+    LoopbackHttpServer server(LoopbackHttpServer::Reply(200, body));
+    const FetchResult result = DownloadTickerFile(Request(server.Url()));
+    ASSERT_TRUE(result.Ok()) << result.detail;
+    EXPECT_EQ(result.content, body);
+    const std::vector<TickerEntry> entries = ParseTickerFile(result.content);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].text, "Hello from the loopback");
+}
+
+TEST_F(TickerDownload, HttpErrorsFailTheDownloadAndLeaveNoFile) {
+    for (const int status : {404, 500, 301}) {
+        LoopbackHttpServer server(LoopbackHttpServer::Reply(status, "not here"));
+        const FetchResult result = DownloadTickerFile(Request(server.Url()));
+        EXPECT_EQ(result.error, kFailedToDownload) << status;
+        EXPECT_EQ(result.content, "") << status;
+        EXPECT_FALSE(fs::exists(TickerPath())) << status;
+    }
+}
+
+TEST_F(TickerDownload, ServerThatNeverAnswersEndsAtTheTotalTimeOut) {
+    LoopbackHttpServer server(LoopbackHttpServer::Silent());
+    FetchRequest request = Request(server.Url());
+    request.totalTimeoutMs = 700;
+    const auto started = std::chrono::steady_clock::now();
+    const FetchResult result = DownloadTickerFile(request);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(result.error, kFailedToDownload);
+    EXPECT_NE(result.detail.find("curl_easy_perform"), std::string::npos) << result.detail;
+    EXPECT_GE(took, 600ms);
+    EXPECT_LT(took, 10s);
+    EXPECT_FALSE(fs::exists(TickerPath()));
+}
+
+TEST_F(TickerDownload, CancelledTransferAbortsLongBeforeItsTimeOut) {
+    LoopbackHttpServer server(LoopbackHttpServer::Silent());
+    FetchRequest request = Request(server.Url());
+    request.totalTimeoutMs = 60'000;
+    request.cancelled = [] { return true; };
+    const auto started = std::chrono::steady_clock::now();
+    const FetchResult result = DownloadTickerFile(request);
+    EXPECT_EQ(result.error, kFailedToDownload);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+}
+
+TEST_F(TickerDownload, FiftyMebibyteBodyIsCappedWithOrWithoutItsLength) {
+    for (const bool announced : {true, false}) {
+        LoopbackHttpServer server(LoopbackHttpServer::Stream(50u * 1024 * 1024, announced));
+        const FetchResult result = DownloadTickerFile(Request(server.Url()));
+        EXPECT_EQ(result.error, kFailedToDownload) << announced;
+        EXPECT_NE(result.detail.find(announced ? "Maximum file size" : "larger than"),
+                  std::string::npos)
+            << result.detail;
+        EXPECT_TRUE(result.content.empty());
+        EXPECT_FALSE(fs::exists(TickerPath())) << announced;
+    }
+}
+
+TEST_F(TickerDownload, BodyOfExactlyTheCapIsAccepted) {
+    LoopbackHttpServer server(LoopbackHttpServer::Stream(kMaxTickerFileBytes, false));
+    const FetchResult result = DownloadTickerFile(Request(server.Url()));
+    ASSERT_TRUE(result.Ok()) << result.detail;
+    EXPECT_EQ(result.content.size(), kMaxTickerFileBytes);
+}
+
+TEST_F(TickerDownload, SymbolicLinkAtTheFileNameIsNotFollowed) {
+    const fs::path target = dir.Path() / "precious.txt";
+    std::ofstream(target) << "keep me";
+    fs::create_symlink(target, TickerPath());
+    LoopbackHttpServer server(LoopbackHttpServer::Reply(200, kGoodFile));
+    const FetchResult result = DownloadTickerFile(Request(server.Url()));
+    EXPECT_EQ(result.error, kFailedToDownload);
+    EXPECT_NE(result.detail.find("openat"), std::string::npos) << result.detail;
+    EXPECT_EQ(ReadWhole(target), "keep me");
+    EXPECT_TRUE(fs::is_symlink(TickerPath()));
+    EXPECT_EQ(server.Requests(), 0);
+}
+
+TEST_F(TickerDownload, ExistingRegularFileIsReplacedAndRemoved) {
+    std::ofstream(TickerPath()) << std::string(5000, 'x');
+    LoopbackHttpServer server(LoopbackHttpServer::Reply(200, kGoodFile));
+    const FetchResult result = DownloadTickerFile(Request(server.Url()));
+    ASSERT_TRUE(result.Ok()) << result.detail;
+    EXPECT_EQ(result.content, kGoodFile);
+    EXPECT_FALSE(fs::exists(TickerPath()));
+}
+
+TEST_F(TickerDownload, MissingFolderFailsTheDownload) {
+    FetchRequest request = Request("http://127.0.0.1:9/ticker.txt");
+    request.directory = (dir.Path() / "missing").string();
+    EXPECT_EQ(DownloadTickerFile(request).error, kFailedToDownload);
+}
+
+TEST(TickerUrls, PlainHttpOnlyForLoopbackHosts) {
+    const struct {
+        const char* url;
+        bool allowed;
+    } cases[] = {
+        {"https://www.zindle.example/tickertext/ticker.txt", true},
+        {"http://127.0.0.1:8080/ticker.txt", true},
+        {"http://localhost/ticker.txt", true},
+        {"http://[::1]:8080/ticker.txt", true},
+        {"http://www.zindle.example/tickertext/ticker.txt", false},
+        {"http://127.0.0.2/ticker.txt", false},
+        {"http://localhost.zindle.example/ticker.txt", false},
+        {"ftp://127.0.0.1/ticker.txt", false},
+        {"file:///etc/passwd", false},
+        {"not a url", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsAllowedTickerUrl(c.url), c.allowed) << c.url;
+    }
+    FetchRequest request;
+    request.url = "file:///etc/hostname";
+    request.directory = fs::temp_directory_path().string();
+    const FetchResult result = DownloadTickerFile(request);
+    EXPECT_EQ(result.error, kFailedToDownload);
+    EXPECT_EQ(result.content, "");
+}
+
+TEST_F(TickerDownload, RedirectOnlyToHttps) {
+    LoopbackHttpServer target(LoopbackHttpServer::Reply(200, kGoodFile));
+    LoopbackHttpServer server(LoopbackHttpServer::Redirect(target.Url()));
+    const FetchResult result = DownloadTickerFile(Request(server.Url()));
+    EXPECT_EQ(result.error, kFailedToDownload);
+    EXPECT_NE(result.detail.find("\"http\""), std::string::npos) << result.detail;
+    EXPECT_EQ(target.Requests(), 0);
+}
+
+class TickerHttps : public TickerDownload {
+protected:
+    void SetUp() override {
+        std::ofstream(served.Path() / "ticker.txt", std::ios::binary) << kGoodFile;
+        server = std::make_unique<SelfSignedHttpsServer>(served.Path());
+        if (!server->Available()) {
+            GTEST_SKIP() << "openssl is not available to run a TLS server";
+        }
+    }
+    TempDir served;
+    std::unique_ptr<SelfSignedHttpsServer> server;
+};
+
+TEST_F(TickerHttps, SelfSignedCertificateIsRefused) {
+    const FetchResult result = DownloadTickerFile(Request(server->Url("localhost", "/ticker.txt")));
+    EXPECT_EQ(result.error, kFailedToDownload);
+    EXPECT_NE(result.detail.find("self-signed"), std::string::npos) << result.detail;
+    EXPECT_EQ(result.content, "");
+    EXPECT_FALSE(fs::exists(TickerPath()));
+}
+
+TEST_F(TickerHttps, TrustedCertificateForTheRightHostIsAccepted) {
+    FetchRequest request = Request(server->Url("localhost", "/ticker.txt"));
+    request.caFile = server->CertificateFile().string();
+    const FetchResult result = DownloadTickerFile(request);
+    ASSERT_TRUE(result.Ok()) << result.detail;
+    EXPECT_EQ(result.content, kGoodFile);
+}
+
+TEST_F(TickerHttps, TrustedCertificateForAnotherHostIsRefused) {
+    FetchRequest request = Request(server->Url("127.0.0.1", "/ticker.txt"));
+    request.caFile = server->CertificateFile().string();
+    const FetchResult result = DownloadTickerFile(request);
+    EXPECT_EQ(result.error, kFailedToDownload);
+    EXPECT_NE(result.detail.find("host name"), std::string::npos) << result.detail;
+}
+
+// The whole ticker thread against real servers, with a window host that only records.
+class RecordingHost : public TickerWindowHost {
+public:
+    void Present(TickerPresentation presentation) override {
+        std::lock_guard lock(mutex);
+        presented = std::move(presentation);
+        presented->status->SetState(TickerState::Showing);
+    }
+    std::mutex mutex;
+    std::optional<TickerPresentation> presented;
+};
+
+TEST_F(TickerDownload, TickerThreadEndsWithinTheTimeOutWhenTheServerNeverAnswers) {
+    LoopbackHttpServer server(LoopbackHttpServer::Silent());
+    auto host = std::make_shared<RecordingHost>();
+    StatusBarTicker ticker(DownloadTickerFile);
+    TickerOptions options;
+    options.connectTimeoutMs = 500;
+    options.totalTimeoutMs = 800;
+    options.directory = dir.Path().string();
+    ticker.Configure(host, 1010, server.Url(), CompanionTags(), {255, 255, 255}, {255, 0, 0},
+                     options);
+    const auto started = std::chrono::steady_clock::now();
+    ticker.Start();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms);  // Start never waits
+    EXPECT_EQ(ticker.State(), TickerState::Fetching);
+    ASSERT_TRUE(ticker.WaitUntilSettled(10s));
+    EXPECT_EQ(ticker.State(), TickerState::Ended);
+    EXPECT_EQ(ticker.LastError(), kFailedToDownload);
+    EXPECT_FALSE(host->presented.has_value());
+}
+
+TEST_F(TickerDownload, TickerThreadHandsOverTheEntriesOfAGoodFile) {
+    LoopbackHttpServer server(LoopbackHttpServer::Reply(200, kGoodFile));
+    auto host = std::make_shared<RecordingHost>();
+    StatusBarTicker ticker(DownloadTickerFile);
+    TickerOptions options;
+    options.directory = dir.Path().string();
+    ticker.Configure(host, 1010, server.Url(), CompanionTags(), {255, 255, 255}, {255, 0, 0},
+                     options);
+    ticker.Start();
+    ASSERT_TRUE(ticker.WaitUntilSettled(10s));
+    EXPECT_EQ(ticker.LastError(), "");
+    std::lock_guard lock(host->mutex);
+    ASSERT_TRUE(host->presented.has_value());
+    ASSERT_EQ(host->presented->entries.size(), 1u);
+    EXPECT_EQ(host->presented->entries[0].text, "Hello from the loopback");
+    EXPECT_FALSE(fs::exists(TickerPath()));
+}
+
+TEST_F(TickerDownload, EmptyOrRecordlessBodyEndsAsAnEmptyTickerFile) {
+    for (const std::string& body : {std::string(), std::string("just one line\n"),
+                                   std::string("\0\0\0", 3)}) {
+        LoopbackHttpServer server(LoopbackHttpServer::Reply(200, body));
+        StatusBarTicker ticker(DownloadTickerFile);
+        TickerOptions options;
+        options.directory = dir.Path().string();
+        ticker.Configure(std::make_shared<RecordingHost>(), 1010, server.Url(), CompanionTags(),
+                         {}, {}, options);
+        ticker.Start();
+        ASSERT_TRUE(ticker.WaitUntilSettled(10s));
+        EXPECT_EQ(ticker.LastError(), kTickerFileEmpty);
+    }
+}
+
+}  // namespace
+}  // namespace ticker
