@@ -214,7 +214,7 @@ def make_disc():
 def make_token_digits():
     for d in '0123456789':
         add(f'tokA_{d}', mask_image(scale(F57[d], 2, ROWS13), TOKEN_INK, BLACK))
-        add(f'tokB_{d}', mask_image(scale(bold(F57[d]), 1, ROWS11), TOKEN_INK, BLACK))
+        add(f'tokB_{d}', mask_image(scale(F57[d], 2, ROWS11), TOKEN_INK, BLACK))
     box = solid(104, 22, BLACK)
     for x in range(104):
         box.put(x, 0, (96, 96, 104))
