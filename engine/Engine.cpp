@@ -31,6 +31,9 @@ bool IsNone(platform::Point point) { return point.x < 0 || point.y < 0; }
 
 }  // namespace
 
+// The click point is shared without a lock; it must not fall back to a locked atomic.
+static_assert(std::atomic<platform::Point>::is_always_lock_free);
+
 struct Engine::SolveState {
     std::atomic<bool> thinking{false};
     // Atomic because the main thread may set a bet or pick point while a solve runs; the
