@@ -41,7 +41,8 @@ public:
     /// solver from a detached std::thread.
     Engine(const ScreenReadings& readings, const config::Settings& settings,
            const platform::Clock& clock);
-    /// The same with an injected random source and thread launcher (tests).
+    /// The same with an injected random source and thread launcher (tests); an empty one
+    /// stands for the default.
     Engine(const ScreenReadings& readings, const config::Settings& settings,
            const platform::Clock& clock, RandomSource random, ThreadLauncher launcher);
     virtual ~Engine();
