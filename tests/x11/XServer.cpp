@@ -1,0 +1,121 @@
+#include "tests/x11/XServer.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <thread>
+
+namespace x11test {
+
+namespace {
+
+constexpr std::chrono::milliseconds kStartLimit{15000};
+constexpr std::chrono::milliseconds kPollStep{20};
+
+bool WindowManagerRunning(Display* display) {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1,
+                                          False, XA_WINDOW, &type, &format, &count, &remaining,
+                                          &data) == Success &&
+                       data != nullptr && count == 1;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return found;
+}
+
+// Openbox sets its check property before it serves map requests, and one that arrives in
+// between is never answered. Ready means: a fresh window gets framed.
+bool WindowManagerFramesWindows(Display* display) {
+    constexpr std::chrono::milliseconds kFrameLimit{500};
+    const Window root = DefaultRootWindow(display);
+    const Window window = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(display, window);
+    XSync(display, False);
+    const auto deadline = std::chrono::steady_clock::now() + kFrameLimit;
+    bool framed = false;
+    while (!framed && std::chrono::steady_clock::now() < deadline) {
+        Window rootReturn = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display, window, &rootReturn, &parent, &children, &count);
+        if (children != nullptr) {
+            XFree(children);
+        }
+        framed = parent != root;
+        if (!framed) {
+            std::this_thread::sleep_for(kPollStep);
+        }
+    }
+    XDestroyWindow(display, window);
+    XSync(display, False);
+    return framed;
+}
+
+}  // namespace
+
+std::unique_ptr<XServer> XServer::Start(const Config& config, std::string& error) {
+    std::unique_ptr<XServer> server(new XServer());
+    server->config_ = config;
+    const std::string screen =
+        std::to_string(config.width) + "x" + std::to_string(config.height) + "x24";
+    server->server_ = ChildProcess::Start({"Xvfb", "-displayfd", "1", "-screen", "0", screen,
+                                           "-dpi", std::to_string(config.dpi), "-nolisten",
+                                           "tcp", "-noreset"},
+                                          {}, true, -1, error);
+    if (!server->server_) {
+        return nullptr;
+    }
+    const auto number = server->server_->ReadLine(kStartLimit);
+    if (!number || number->empty()) {
+        error = "Xvfb did not report a display number";
+        return nullptr;
+    }
+    server->displayName_ = ":" + *number;
+    if (!config.windowManager) {
+        return server;
+    }
+    server->windowManager_ = ChildProcess::Start(
+        {"openbox", "--sm-disable"}, {"DISPLAY=" + server->displayName_}, true, -1, error);
+    if (!server->windowManager_) {
+        return nullptr;
+    }
+    Display* probe = XOpenDisplay(server->displayName_.c_str());
+    if (probe == nullptr) {
+        error = "XOpenDisplay " + server->displayName_ + " failed";
+        return nullptr;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    bool running = false;
+    while (!(running = WindowManagerRunning(probe) && WindowManagerFramesWindows(probe)) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kPollStep);
+    }
+    XCloseDisplay(probe);
+    if (!running) {
+        error = "openbox did not start on " + server->displayName_;
+        return nullptr;
+    }
+    return server;
+}
+
+XServer::~XServer() {
+    // The window manager first: it is a client of the server.
+    windowManager_.reset();
+    server_.reset();
+}
+
+void XServer::KillServer() {
+    if (server_) {
+        server_->Kill();
+    }
+}
+
+}  // namespace x11test

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tests/x11/ChildProcess.h"
+
+namespace x11test {
+
+/// A private Xvfb on a free display number (the server picks it: -displayfd), optionally
+/// with openbox managing it. Everything it started ends with it.
+class XServer {
+public:
+    struct Config {
+        bool windowManager = false;
+        int dpi = 96;
+        int width = 1280;
+        int height = 1024;
+    };
+
+    static std::unique_ptr<XServer> Start(const Config& config, std::string& error);
+    ~XServer();
+
+    /// ":N"
+    const std::string& DisplayName() const { return displayName_; }
+    const Config& Settings() const { return config_; }
+    /// Ends the X server at once, as a crash would.
+    void KillServer();
+
+private:
+    XServer() = default;
+    Config config_;
+    std::string displayName_;
+    std::optional<ChildProcess> server_;
+    std::optional<ChildProcess> windowManager_;
+};
+
+}  // namespace x11test
