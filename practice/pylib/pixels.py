@@ -147,3 +147,4 @@ def bmp_bytes(img):
 def write_bmp(path, img):
     with open(path, 'wb') as out:
         out.write(bmp_bytes(img))
+
