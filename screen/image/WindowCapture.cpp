@@ -1,0 +1,34 @@
+#include "screen/image/WindowCapture.h"
+
+#include <utility>
+
+#include "screen/image/Capture.h"
+
+namespace screen {
+
+void WindowCapture::Assign(platform::WindowId window, CxImage image) {
+    window_ = window;
+    image_ = std::move(image);
+}
+
+void WindowCapture::Clear() {
+    window_ = platform::kNoWindow;
+    image_.Destroy();
+}
+
+bool RefreshWindowCapture(WindowCapture& capture, platform::WindowId gameWindow) {
+    capture.Clear();
+    const std::optional<platform::Rect> outer = capture.Desktop().OuterRect(gameWindow);
+    if (!outer) {
+        return false;
+    }
+    // The outer rectangle is taken as inclusive here, so the capture has one column and one
+    // row more than the window; window coordinates stay the same either way.
+    if (!CaptureScreenRect(capture.Desktop(), *outer, capture.image_)) {
+        return false;
+    }
+    capture.window_ = gameWindow;
+    return true;
+}
+
+}  // namespace screen
