@@ -33,7 +33,8 @@ QtTickerWindowHost::QtTickerWindowHost(QWidget* parent) : parent(parent) {}
 
 void QtTickerWindowHost::Present(TickerPresentation presentation) {
     QCoreApplication* application = QCoreApplication::instance();
-    if (application == nullptr) {
+    std::shared_ptr<QtTickerWindowHost> self = weak_from_this().lock();
+    if (application == nullptr || !self) {
         presentation.status->Fail(kFailedToCreateWindow);
         return;
     }
@@ -41,7 +42,7 @@ void QtTickerWindowHost::Present(TickerPresentation presentation) {
     // through the captured pointer until the GUI thread has run the call.
     QMetaObject::invokeMethod(
         application,
-        [self = shared_from_this(), presentation = std::move(presentation)]() mutable {
+        [self = std::move(self), presentation = std::move(presentation)]() mutable {
             self->PresentOnGuiThread(std::move(presentation));
         },
         Qt::QueuedConnection);
