@@ -9,6 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "platform/x11/XErrorTrap.h"
 
 namespace platform::x11 {
@@ -39,8 +43,8 @@ bool IsCommonLayout(const XImage& image, const Visual& visual) {
 }
 
 // B,G,R,X bytes to B,G,R: four pixels at a time as three 32-bit words, which the compiler
-// keeps in registers; this loop is most of a capture's own cost.
-void ConvertRowCommon(const std::uint8_t* source, std::uint8_t* target, int width) {
+// keeps in registers.
+void ConvertRowPortable(const std::uint8_t* source, std::uint8_t* target, int width) {
     int x = 0;
     for (; x + 4 <= width; x += 4) {
         std::uint32_t p[4];
@@ -63,10 +67,48 @@ void ConvertRowCommon(const std::uint8_t* source, std::uint8_t* target, int widt
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// The same with SSSE3 byte shuffles, sixteen pixels per step: this loop is the client's
+// whole share of a capture, and the portable one runs at a tenth of memcpy speed.
+__attribute__((target("ssse3"))) void ConvertRowSsse3(const std::uint8_t* source,
+                                                      std::uint8_t* target, int width) {
+    const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m128i a = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(source)), pack);
+        const __m128i b = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 16)), pack);
+        const __m128i c = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 32)), pack);
+        const __m128i d = _mm_shuffle_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 48)), pack);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target),
+                         _mm_or_si128(a, _mm_slli_si128(b, 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 16),
+                         _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + 32),
+                         _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+        source += 64;
+        target += 48;
+    }
+    ConvertRowPortable(source, target, width - x);
+}
+
+using RowConverter = void (*)(const std::uint8_t*, std::uint8_t*, int);
+RowConverter ChooseRowConverter() {
+    return __builtin_cpu_supports("ssse3") ? ConvertRowSsse3 : ConvertRowPortable;
+}
+#else
+using RowConverter = void (*)(const std::uint8_t*, std::uint8_t*, int);
+RowConverter ChooseRowConverter() { return ConvertRowPortable; }
+#endif
+
 }  // namespace
 
 void ConvertXImage(const XImage& image, const Visual& visual, int column, int row,
                    Image24& out) {
+    static const RowConverter convertRow = ChooseRowConverter();
     const bool common = IsCommonLayout(image, visual);
     for (int y = 0; y < image.height; ++y) {
         // Rows are stored bottom-up: picture row r lives in stored row height - 1 - r.
@@ -76,7 +118,7 @@ void ConvertXImage(const XImage& image, const Visual& visual, int column, int ro
         if (common) {
             const auto* source = reinterpret_cast<const std::uint8_t*>(image.data) +
                                  static_cast<std::size_t>(y) * image.bytes_per_line;
-            ConvertRowCommon(source, target, image.width);
+            convertRow(source, target, image.width);
             continue;
         }
         for (int x = 0; x < image.width; ++x) {
@@ -120,21 +162,54 @@ bool ScreenCapture::Capture(Point topLeft, int width, int height, Image24& out) 
         return fail("screen visual is not 24/32-bit TrueColor (depth " +
                     std::to_string(depth_) + ")");
     }
-
-    // The screen size is asked for every time: a resolution change must not turn into a
-    // BadMatch from a rectangle that no longer fits.
-    Window rootReturn = 0;
-    int ignoredX = 0;
-    int ignoredY = 0;
-    unsigned screenWidth = 0;
-    unsigned screenHeight = 0;
-    unsigned ignoredBorder = 0;
-    unsigned ignoredDepth = 0;
-    if (XGetGeometry(display_, root_, &rootReturn, &ignoredX, &ignoredY, &screenWidth,
-                     &screenHeight, &ignoredBorder, &ignoredDepth) == 0) {
-        return fail("XGetGeometry of the root window failed");
+    // The screen size is remembered, which saves a round trip per capture. A rectangle that
+    // reaches past it asks again (the screen may have grown); one that the server refuses
+    // asks again and retries once (it may have shrunk).
+    bool refreshed = false;
+    if (!screenKnown_ || static_cast<long>(topLeft.x) + width > screenWidth_ ||
+        static_cast<long>(topLeft.y) + height > screenHeight_) {
+        if (!RefreshScreenSize()) {
+            return fail(lastError_);
+        }
+        refreshed = true;
     }
+    for (;;) {
+        const CaptureOutcome outcome = CaptureClipped(topLeft, width, height, out);
+        if (outcome == CaptureOutcome::Done) {
+            lastError_.clear();
+            return true;
+        }
+        if (refreshed || !RefreshScreenSize()) {
+            return fail(lastError_);
+        }
+        refreshed = true;
+    }
+}
 
+bool ScreenCapture::RefreshScreenSize() {
+    Window rootReturn = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    XErrorTrap trap(display_);
+    const Status status =
+        XGetGeometry(display_, root_, &rootReturn, &x, &y, &width, &height, &border, &depth);
+    if (trap.Finish() != 0 || status == 0) {
+        lastError_ = trap.Finish() != 0 ? trap.Describe("XGetGeometry")
+                                        : "XGetGeometry of the root window failed";
+        return false;
+    }
+    screenWidth_ = width;
+    screenHeight_ = height;
+    screenKnown_ = true;
+    return true;
+}
+
+ScreenCapture::CaptureOutcome ScreenCapture::CaptureClipped(Point topLeft, int width,
+                                                            int height, Image24& out) {
     out.width = width;
     out.height = height;
     out.stride = StrideFor(width);
@@ -143,8 +218,8 @@ bool ScreenCapture::Capture(Point topLeft, int width, int height, Image24& out) 
     // Long arithmetic: topLeft + width may pass INT_MAX.
     const long left = std::max<long>(topLeft.x, 0);
     const long top = std::max<long>(topLeft.y, 0);
-    const long right = std::min<long>(static_cast<long>(topLeft.x) + width, screenWidth);
-    const long bottom = std::min<long>(static_cast<long>(topLeft.y) + height, screenHeight);
+    const long right = std::min<long>(static_cast<long>(topLeft.x) + width, screenWidth_);
+    const long bottom = std::min<long>(static_cast<long>(topLeft.y) + height, screenHeight_);
     const bool anyOnScreen = left < right && top < bottom;
     const bool whollyOnScreen = anyOnScreen && left == topLeft.x && top == topLeft.y &&
                                 right - left == width && bottom - top == height;
@@ -158,8 +233,7 @@ bool ScreenCapture::Capture(Point topLeft, int width, int height, Image24& out) 
         }
     }
     if (!anyOnScreen) {
-        lastError_.clear();
-        return true;
+        return CaptureOutcome::Done;
     }
 
     const int grabX = static_cast<int>(left);
@@ -171,18 +245,14 @@ bool ScreenCapture::Capture(Point topLeft, int width, int height, Image24& out) 
     if (useShm_) {
         grabbed = GrabShm(grabX, grabY, grabWidth, grabHeight, image);
     }
-    if (!grabbed) {
-        grabbed = GrabPlain(grabX, grabY, grabWidth, grabHeight, image);
-        if (!grabbed) {
-            return fail(lastError_);
-        }
+    if (!grabbed && !GrabPlain(grabX, grabY, grabWidth, grabHeight, image)) {
+        return CaptureOutcome::Refused;
     }
     ConvertXImage(*image, *visual_, grabX - topLeft.x, grabY - topLeft.y, out);
     if (image != shmImage_) {
         XDestroyImage(image);
     }
-    lastError_.clear();
-    return true;
+    return CaptureOutcome::Done;
 }
 
 bool ScreenCapture::GrabShm(int x, int y, int width, int height, XImage*& image) {
@@ -191,8 +261,14 @@ bool ScreenCapture::GrabShm(int x, int y, int width, int height, XImage*& image)
     }
     XErrorTrap trap(display_);
     const Bool status = XShmGetImage(display_, root_, shmImage_, x, y, AllPlanes);
-    if (trap.Finish() != 0 || status != True) {
-        DisableShm(trap.Finish() != 0 ? trap.Describe("XShmGetImage") : "XShmGetImage failed");
+    const int error = trap.Finish();
+    if (error == BadMatch) {
+        // The rectangle is not on the screen (any more): not a fault of shared memory.
+        lastError_ = trap.Describe("XShmGetImage");
+        return false;
+    }
+    if (error != 0 || status != True) {
+        DisableShm(error != 0 ? trap.Describe("XShmGetImage") : "XShmGetImage failed");
         return false;
     }
     image = shmImage_;

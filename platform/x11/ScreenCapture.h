@@ -36,6 +36,9 @@ public:
     const std::string& LastError() const { return lastError_; }
 
 private:
+    enum class CaptureOutcome { Done, Refused };
+    CaptureOutcome CaptureClipped(Point topLeft, int width, int height, Image24& out);
+    bool RefreshScreenSize();
     bool GrabShm(int x, int y, int width, int height, XImage*& image);
     bool GrabPlain(int x, int y, int width, int height, XImage*& image);
     bool PrepareShmImage(int width, int height);
@@ -47,6 +50,9 @@ private:
     Visual* visual_;
     int depth_;
     bool visualUsable_ = false;
+    bool screenKnown_ = false;
+    long screenWidth_ = 0;
+    long screenHeight_ = 0;
     bool useShm_ = false;
     XShmSegmentInfo shmInfo_{};
     XImage* shmImage_ = nullptr;

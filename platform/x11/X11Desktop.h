@@ -1,13 +1,15 @@
 #pragma once
 
-#include <X11/Xlib.h>
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Desktop.h"
+
+// Xlib's own handle type, declared here so that including this header does not bring in
+// Xlib's macros (None, Bool, Status, ...), which clash with Qt and GoogleTest.
+struct _XDisplay;
 
 namespace platform::x11 {
 
@@ -87,29 +89,32 @@ public:
     static constexpr long kMaxTextBytes = 65536;
 
 private:
+    // Xlib's Window and Atom, without its header.
+    using XWindow = unsigned long;
+    using XAtom = unsigned long;
     struct Atoms;
     struct Attributes;
     enum class Lookup { Found, Missing, Gone };
 
-    X11Desktop(Display* display, Options options);
+    X11Desktop(_XDisplay* display, Options options);
 
-    std::optional<Attributes> GetAttributes(Window window, const char* purpose) const;
-    Lookup ReadProperty(Window window, Atom property, Atom type, long maxBytes,
-                        Atom& actualType, int& format, std::vector<unsigned char>& bytes) const;
-    Lookup ReadCardinals(Window window, Atom property, Atom type, long maxCount,
+    std::optional<Attributes> GetAttributes(XWindow window, const char* purpose) const;
+    Lookup ReadProperty(XWindow window, XAtom property, XAtom type, long maxBytes,
+                        XAtom& actualType, int& format, std::vector<unsigned char>& bytes) const;
+    Lookup ReadCardinals(XWindow window, XAtom property, XAtom type, long maxCount,
                          std::vector<unsigned long>& values) const;
-    Lookup ReadText(Window window, Atom property, std::string& text) const;
-    std::optional<std::vector<Window>> Children(Window window) const;
-    std::optional<Window> TreeParent(Window window) const;
-    bool IsManagedClient(Window window) const;
-    Window FindClient(Window frame) const;
-    Window TopLevelOf(Window window) const;
+    Lookup ReadText(XWindow window, XAtom property, std::string& text) const;
+    std::optional<std::vector<XWindow>> Children(XWindow window) const;
+    std::optional<XWindow> TreeParent(XWindow window) const;
+    bool IsManagedClient(XWindow window) const;
+    XWindow FindClient(XWindow frame) const;
+    XWindow TopLevelOf(XWindow window) const;
     std::optional<unsigned> PhysicalButtonMask(MouseButton button) const;
-    void SendClientMessage(Window window, Atom type, const long (&data)[5]) const;
+    void SendClientMessage(XWindow window, XAtom type, const long (&data)[5]) const;
     void Remember(std::string error) const;
 
-    Display* display_;
-    Window root_;
+    _XDisplay* display_;
+    XWindow root_;
     std::unique_ptr<Atoms> atoms_;
     std::unique_ptr<ScreenCapture> capture_;
     bool hasXTest_ = false;

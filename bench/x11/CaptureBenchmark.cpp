@@ -1,0 +1,158 @@
+// Capture through the X11 port: MIT-SHM against plain XGetImage, beside a memcpy of the same
+// number of picture bytes as the floor. Uses $DISPLAY when set (--private-server forces
+// otherwise); without one it starts a private 1920x1080 Xvfb and ends it afterwards.
+//
+//   x11_capture_bench [--private-server] [benchmark flags]
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/x11/ScreenCapture.h"
+#include "platform/x11/X11Desktop.h"
+#include "tests/x11/XServer.h"
+
+namespace {
+
+using platform::Image24;
+using platform::x11::X11Desktop;
+
+std::string displayName;
+
+std::unique_ptr<X11Desktop> OpenDesktop(bool shared, benchmark::State& state) {
+    std::string error;
+    auto desktop = X11Desktop::Open(displayName.c_str(),
+                                    X11Desktop::Options{.useSharedMemory = shared}, error);
+    if (!desktop) {
+        state.SkipWithError(error.c_str());
+        return nullptr;
+    }
+    if (desktop->UsesSharedMemory() != shared) {
+        state.SkipWithError("shared memory is not available on this display");
+        return nullptr;
+    }
+    return desktop;
+}
+
+void Capture(benchmark::State& state, bool shared) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    auto desktop = OpenDesktop(shared, state);
+    if (!desktop) {
+        return;
+    }
+    // Kept across iterations, as a screen reader keeps its capture buffer.
+    Image24 image;
+    for (auto _ : state) {
+        if (!desktop->Capture({0, 0}, width, height, image)) {
+            state.SkipWithError(desktop->LastError().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(image.bits.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(width) * height * 3);
+}
+
+void BM_CaptureSharedMemory(benchmark::State& state) { Capture(state, true); }
+void BM_CaptureXGetImage(benchmark::State& state) { Capture(state, false); }
+
+void BM_MemcpyFloor(benchmark::State& state) {
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0)) * state.range(1) * 3;
+    std::vector<std::uint8_t> source(bytes, 0x5a);
+    std::vector<std::uint8_t> target(bytes);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), bytes);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
+// The client's own share of a capture: 32-bit server pixels to the 24-bit bottom-up picture.
+void BM_ConvertOnly(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    std::vector<char> pixels(static_cast<std::size_t>(width) * height * 4, 0x33);
+    XImage image{};
+    image.width = width;
+    image.height = height;
+    image.format = ZPixmap;
+    image.data = pixels.data();
+    image.byte_order = LSBFirst;
+    image.bitmap_unit = 32;
+    image.bitmap_bit_order = LSBFirst;
+    image.bitmap_pad = 32;
+    image.depth = 24;
+    image.bytes_per_line = width * 4;
+    image.bits_per_pixel = 32;
+    image.red_mask = 0xff0000;
+    image.green_mask = 0xff00;
+    image.blue_mask = 0xff;
+    XInitImage(&image);
+    Visual visual{};
+    visual.c_class = TrueColor;
+    visual.red_mask = 0xff0000;
+    visual.green_mask = 0xff00;
+    visual.blue_mask = 0xff;
+    Image24 out;
+    out.width = width;
+    out.height = height;
+    out.stride = (width * 3 + 3) / 4 * 4;
+    out.bits.resize(static_cast<std::size_t>(out.stride) * height);
+    for (auto _ : state) {
+        platform::x11::ConvertXImage(image, visual, 0, 0, out);
+        benchmark::DoNotOptimize(out.bits.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(width) * height * 3);
+}
+
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Args({1024, 768})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+    // The X server works in another process: wall time is the cost a tick sees.
+    benchmark->UseRealTime();
+}
+
+BENCHMARK(BM_CaptureSharedMemory)->Apply(Sizes);
+BENCHMARK(BM_CaptureXGetImage)->Apply(Sizes);
+BENCHMARK(BM_ConvertOnly)->Apply(Sizes);
+BENCHMARK(BM_MemcpyFloor)->Apply(Sizes);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool privateServer = false;
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--private-server") == 0) {
+            privateServer = true;
+        } else {
+            arguments.push_back(argv[i]);
+        }
+    }
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+
+    std::unique_ptr<x11test::XServer> server;
+    const char* display = std::getenv("DISPLAY");
+    if (privateServer || display == nullptr || *display == '\0') {
+        std::string error;
+        server = x11test::XServer::Start({.width = 1920, .height = 1080}, error);
+        if (!server) {
+            std::cerr << "x11_capture_bench: " << error << "\n";
+            return 1;
+        }
+        displayName = server->DisplayName();
+    } else {
+        displayName = display;
+    }
+    benchmark::AddCustomContext("display", displayName);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
