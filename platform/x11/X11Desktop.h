@@ -23,6 +23,10 @@ class ScreenCapture;
 /// through _NET_FRAME_EXTENTS, and Parent of a managed client (one with WM_STATE) is the
 /// root, so climbing parents from any window inside a client stops at the client.
 ///
+/// Input goes through XTest as physical buttons (Left 1, Middle 2, Right 3); the server's
+/// pointer mapping turns them into logical ones, exactly as for a real mouse. IsButtonDown
+/// reads the logical state from XQueryPointer and maps it back through XGetPointerMapping.
+///
 /// X errors caused by a window that vanished mid-call make that call answer "none"
 /// (XErrorTrap); a lost connection prints one line and ends the program (exit status 1).
 /// Used from one thread only.
