@@ -18,5 +18,6 @@ using CommandArgs = std::span<const std::string>;
 int RunHold(CommandArgs args, std::ostream& out, std::ostream& err);
 int RunSettings(CommandArgs args, std::ostream& out, std::ostream& err);
 int RunTicker(CommandArgs args, std::ostream& out, std::ostream& err);
+int RunRead(CommandArgs args, std::ostream& out, std::ostream& err);
 
 }  // namespace tool

@@ -18,6 +18,7 @@ constexpr Subcommand kSubcommands[] = {
     {"hold", "what the hold strategy does with a hand of five cards", tool::RunHold},
     {"settings", "the effective options after loading a settings file", tool::RunSettings},
     {"ticker", "a ticker file as the companion sees it", tool::RunTicker},
+    {"read", "one screenshot read as the game window's capture", tool::RunRead},
 };
 
 void PrintUsage(std::ostream& out) {

@@ -1,0 +1,561 @@
+#include "screen/GameScreen.h"
+
+#include <string>
+#include <string_view>
+
+#include "input/Geometry.h"
+#include "input/WindowPlacement.h"
+#include "screen/WindowDiscovery.h"
+#include "screen/image/Capture.h"
+#include "screen/image/TemplateSearch.h"
+
+namespace screen {
+
+namespace {
+
+using platform::Point;
+using platform::Rect;
+
+/// Browser classes that take Control+0 as "reset zoom". The first four are the Windows
+/// classes of the same browsers.
+constexpr std::string_view kZoomResetClasses[] = {
+    "IEFrame",   "Chrome_WidgetWin_1", "MozillaWindowClass", "chromium",       "Chromium",
+    "google-chrome", "Google-chrome",  "firefox",            "firefox-esr",    "Navigator",
+    "microsoft-edge", "Microsoft-edge",
+};
+constexpr std::string_view kEdgeFrameClass = "ApplicationFrameWindow";
+
+constexpr Rect kUnusedElement{0, 10, 0, 10};
+
+// Anchor-bar confirmation.
+constexpr Colour kPanelDark = MakeColour(33, 33, 33);
+constexpr Colour kBlack = MakeColour(0, 0, 0);
+constexpr Colour kBarOrange = MakeColour(255, 150, 0);
+constexpr int kDarkTolerance = 5;
+constexpr int kDarkMinPixels = 50;
+constexpr int kOrangeTolerance = 35;
+constexpr int kOrangeMinPixels = 10;
+
+// Card reading.
+constexpr Colour kRankBlack = MakeColour(0, 0, 0);
+constexpr Colour kRankRed = MakeColour(191, 0, 0);
+constexpr Colour kCardWhite = MakeColour(255, 255, 255);
+constexpr Colour kWildGreen = MakeColour(38, 119, 5);
+constexpr int kWildGreenTolerance = 5;
+constexpr int kWildGreenMinPixels = 5;
+
+// Number reading.
+constexpr Colour kTokenText = MakeColour(202, 213, 215);
+constexpr Colour kBetText = MakeColour(253, 232, 0);
+
+constexpr Point kDiscToAnchor{222, 307};
+
+bool ContainsAny(const std::string& className) {
+    for (std::string_view fragment : kZoomResetClasses) {
+        if (className.find(fragment) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+GameScreen::GameScreen(Dependencies deps)
+    : desktop_(deps.desktop),
+      clock_(deps.clock),
+      mouse_(deps.mouse),
+      settings_(deps.settings),
+      playState_(deps.playState),
+      readings_(deps.readings),
+      engineClickPoint_(std::move(deps.engineClickPoint)),
+      random_(std::move(deps.random)),
+      capture_(deps.desktop),
+      textReader_(capture_) {
+    elements_.fill(kUnusedElement);
+}
+
+// --- game window (discovery) ---------------------------------------------------------------
+
+bool GameScreen::FindGameWindow() {
+    gameWindow_ = platform::kNoWindow;
+    const platform::WindowId desktopWindow = desktop_.DesktopWindow();
+    if (rememberedWindow_ != platform::kNoWindow && desktop_.IsWindow(rememberedWindow_) &&
+        desktop_.IsVisible(rememberedWindow_) && !desktop_.IsMinimised(rememberedWindow_) &&
+        rememberedWindow_ != desktopWindow) {
+        gameWindow_ = rememberedWindow_;
+        return true;
+    }
+    const bool haveAnchor = anchor_.x != 0 || anchor_.y != 0;
+    for (platform::WindowId candidate : CandidateWindows(desktop_)) {
+        if (candidate == playState_.mainWindow || candidate == desktopWindow ||
+            gameWindow_ != platform::kNoWindow) {
+            continue;
+        }
+        gameWindow_ = candidate;
+        if (haveAnchor && rememberedWindow_ == platform::kNoWindow) {
+            // The anchor's screen point must really belong to this window, not to one that
+            // covers it.
+            const Point onScreen = input::WindowToScreen(desktop_, candidate, anchor_);
+            const platform::WindowId hit =
+                input::TopLevelAncestor(desktop_, desktop_.WindowAt(onScreen));
+            if (hit == candidate) {
+                rememberedWindow_ = candidate;
+            }
+        }
+        if (haveAnchor && rememberedWindow_ != candidate) {
+            rememberedWindow_ = platform::kNoWindow;
+            gameWindow_ = platform::kNoWindow;
+            return false;
+        }
+    }
+    return gameWindow_ != platform::kNoWindow;
+}
+
+bool GameScreen::IsGameForeground() const {
+    return IsAreaLocated() && desktop_.Foreground() == gameWindow_;
+}
+
+void GameScreen::BringGameToFront() {
+    if (gameWindow_ != platform::kNoWindow) {
+        desktop_.BringToFront(gameWindow_);
+    }
+}
+
+// --- game area (location) ------------------------------------------------------------------
+
+Rect GameScreen::SearchRect(int phase, int width, int height, Point lastFound) {
+    const int halfW = width / 2;
+    const int halfH = height / 2;
+    switch (phase) {
+        case 1: return {0, 0, halfW, halfH};
+        case 2: return {halfW, 0, width, halfH};
+        case 3: return {0, halfH, halfW, height};
+        case 4: return {halfW, halfH, width, height};
+        case 5: return {halfW - 30, 0, halfW + 30, height};
+        case 6: return {0, halfH - 30, width, halfH + 30};
+        default:
+            return {lastFound.x - 25, lastFound.y - 25, lastFound.x + 25, lastFound.y + 25};
+    }
+}
+
+bool GameScreen::LocateGameArea() {
+    if (mouse_.IsMouseButtonDown(false)) {
+        return locked_;  // the user is using the mouse: nothing is captured or scanned
+    }
+    if (!FindGameWindow()) {
+        locked_ = false;
+        anchor_ = {};
+        return false;
+    }
+    const auto outer = desktop_.OuterRect(gameWindow_);
+    if (!outer) {
+        // Gone between the choice and now: the next tick chooses again.
+        gameWindow_ = platform::kNoWindow;
+        locked_ = false;
+        anchor_ = {};
+        return false;
+    }
+    if (outer->Width() != previousRect_.Width() || outer->Height() != previousRect_.Height()) {
+        locked_ = false;  // a resize moves the layout; a plain move does not
+    }
+    previousRect_ = *outer;
+
+    if (!zoomStampTaken_) {
+        zoomStampTaken_ = true;
+        zoomStampMs_ = clock_.TickCountMs();
+    }
+    if (gameWindow_ != lastWindowSeen_) {
+        locked_ = false;
+        if (gameWindow_ != platform::kNoWindow) {
+            zoomResetPending_ = true;
+            zoomStampMs_ = clock_.TickCountMs();
+        }
+    }
+    ResetZoomIfDue();
+    lastWindowSeen_ = gameWindow_;
+
+    scanPhase_ += 1;
+    if (scanPhase_ >= 7) {
+        scanPhase_ = 1;
+    }
+    if (locked_) {
+        scanPhase_ = 7;
+    }
+    const Rect searchRect = SearchRect(scanPhase_, outer->Width(), outer->Height(), lastFound_);
+
+    RefreshWindowCapture(capture_, gameWindow_);
+    if (LocateInRect(searchRect, outer->Width())) {
+        SetMatcherTolerance(0);
+        locked_ = true;
+        return true;
+    }
+    anchor_ = {};
+    locked_ = false;
+    SetMatcherTolerance(0);
+    return false;
+}
+
+bool GameScreen::LocateInRect(const Rect& searchRect, int windowWidth) {
+    SetMatcherTolerance(35);
+    leftThird_ = false;
+    for (int bar : {kAnchorBar1, kAnchorBar2, kAnchorBar3}) {
+        Point found{};
+        if (FindTemplate(capture_, gameWindow_, bar, found, searchRect)) {
+            lastFound_ = found;
+            if (ConfirmAnchorBar(found)) {
+                leftThird_ = found.x < windowWidth / 3;
+                anchor_ = found;
+                SetElementRects();
+                return true;  // the screen kind stays as it was
+            }
+            break;
+        }
+    }
+
+    SetMatcherTolerance(25);
+    struct Landmark {
+        int templateId;
+        ScreenKind kind;
+        Point toAnchor;
+    };
+    constexpr Landmark kLandmarks[] = {
+        {kTableCorner, ScreenKind::Table, {0, 0}},
+        {kTableFrameCorner, ScreenKind::Table, {0, 0}},
+        {kButtonScreenCorner, ScreenKind::ButtonScreen, {0, 0}},
+        {kTableDisc, ScreenKind::Table, kDiscToAnchor},
+    };
+    for (const Landmark& landmark : kLandmarks) {
+        Point found{};
+        if (FindTemplate(capture_, gameWindow_, landmark.templateId, found, searchRect)) {
+            lastFound_ = found;
+            anchor_ = {found.x + landmark.toAnchor.x, found.y + landmark.toAnchor.y};
+            SetElementRects();
+            screenKind_ = landmark.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool GameScreen::ConfirmAnchorBar(Point p) {
+    const Rect panel{p.x + 35, p.y - 8, p.x + 140, p.y + 10};
+    const bool dark =
+        CountColour(capture_, gameWindow_, kPanelDark, panel, kDarkTolerance) >= kDarkMinPixels ||
+        CountColour(capture_, gameWindow_, kBlack, panel, kDarkTolerance) >= kDarkMinPixels;
+    if (!dark) {
+        return false;
+    }
+    const Rect below{p.x + 20, p.y + 12, p.x + 30, p.y + 28};
+    const Rect above{p.x + 20, p.y - 23, p.x + 30, p.y - 7};
+    return CountColour(capture_, gameWindow_, kBarOrange, below, kOrangeTolerance) >=
+               kOrangeMinPixels ||
+           CountColour(capture_, gameWindow_, kBarOrange, above, kOrangeTolerance) >=
+               kOrangeMinPixels;
+}
+
+void GameScreen::ResetZoomIfDue() {
+    if (!zoomResetPending_ || desktop_.Foreground() != gameWindow_ ||
+        clock_.TickCountMs() - zoomStampMs_ < kZoomResetDelayMs) {
+        return;
+    }
+    zoomResetPending_ = false;
+    std::string className = desktop_.ClassName(gameWindow_);
+    if (className.size() > kMaxClassChars) {
+        className.resize(kMaxClassChars);
+    }
+    const bool browser =
+        ContainsAny(className) ||
+        (className.find(kEdgeFrameClass) != std::string::npos &&
+         FindChildByTitle(desktop_, gameWindow_, {"Microsoft Edge"}, {}, false) !=
+             platform::kNoWindow);
+    if (browser) {
+        desktop_.SendKey(platform::Key::Control, true);
+        desktop_.SendKey(platform::Key::Digit0, true);
+        desktop_.SendKey(platform::Key::Digit0, false);
+        desktop_.SendKey(platform::Key::Control, false);
+    }
+}
+
+void GameScreen::SetElementRects() {
+    elements_.fill(kUnusedElement);
+    const int x = anchor_.x;
+    const int y = anchor_.y;
+    Element(SpareButton) = {x - 130, y + 324, x - 84, y + 365};
+    Element(DialogButton) = {x + 90, y + 117, x + 310, y + 209};
+    Element(PromptButton) = {x - 102, y - 179, x + 146, y + 37};
+    Element(PlayAgain) = {x - 130, y + 324, x - 84, y + 365};
+    Element(DealButton) = {x + 174, y - 5, x + 254, y + 47};
+    Element(DrawButton) = {x + 174, y - 5, x + 254, y + 47};
+    Element(BetMaxButton) = {x + 106, y - 5, x + 160, y + 45};
+    Element(BetPerLineButton) = {x + 39, y - 6, x + 95, y + 48};
+    Element(PickPhaseBanner) = {x - 49, y - 80, x + 6, y - 50};
+    readings_.dealDrawPoint = input::RectCentre(Element(DealButton));
+    readings_.betMaxPoint = input::RectCentre(Element(BetMaxButton));
+    readings_.betPerLinePoint = input::RectCentre(Element(BetPerLineButton));
+}
+
+// --- reading -------------------------------------------------------------------------------
+
+int GameScreen::NextQuadrant() {
+    return (random_ ? random_() : 0) % 4 + 1;
+}
+
+GameStateString GameScreen::ReadGameState() {
+    if (pickQuadrant_ == 0) {
+        pickQuadrant_ = NextQuadrant();
+    }
+    if (!LocateGameArea()) {
+        return GameStateString();
+    }
+    state_.EnsureCreated();
+    if (mouse_.IsMouseButtonDown(false)) {
+        return state_.Copy();
+    }
+    const int x = anchor_.x;
+    const int y = anchor_.y;
+    // Keep our own window off the token counter so it never hides what must be read.
+    if (playState_.mainWindow != platform::kNoWindow) {
+        input::KeepWindowOff(desktop_, playState_.mainWindow, gameWindow_,
+                             {x + 344, y - 370, x + 441, y - 339}, input::PlaceBelow);
+    }
+    DetectElements(state_);
+    const GameStateString state = state_.Copy();
+    if (screenKind_ == ScreenKind::Table) {
+        if (state.IsShown(PickPhaseBanner)) {
+            CollectPickTargets(PickQuadrantRect(pickQuadrant_, anchor_));
+            CaptureGameSnapshot({x - 285, y - 271, x + 245, y - 81});
+        } else {
+            readings_.pickTargets.clear();
+            pickQuadrant_ = NextQuadrant();
+            ReadCards();
+            readings_.betPerLine = ReadBetPerLine();
+            CaptureGameSnapshot({x - 180, y - 152, x + 258, y + 49});
+        }
+    }
+    SnapshotElements(state);
+    return state;
+}
+
+bool GameScreen::Detect(int templateId, int tolerance, const Rect& rect, Point* found) {
+    SetMatcherTolerance(tolerance);
+    Point point{};
+    const bool shown = FindTemplate(capture_, gameWindow_, templateId, point, rect);
+    SetMatcherTolerance(0);
+    if (shown && found != nullptr) {
+        *found = point;
+    }
+    return shown;
+}
+
+void GameScreen::DetectElements(PersistentGameState& state) {
+    if (screenKind_ == ScreenKind::ButtonScreen) {
+        Point p{};
+        const bool shown = Detect(kYellowButton, 25, Element(DialogButton), &p);
+        if (shown) {
+            Element(DialogButton) = {p.x - 20, p.y - 13, p.x + 101, p.y + 12};
+            Element(SpareButton) = Element(DialogButton);
+        }
+        state.Set(DialogButton, shown);
+        return;
+    }
+    if (screenKind_ != ScreenKind::Table) {
+        return;
+    }
+    state.Set(PickPhaseBanner, Detect(kPickBanner, 25, Element(PickPhaseBanner)));
+    state.Set(DealButton, Detect(kDealLabel, 35, Element(DealButton)));
+    state.Set(DrawButton, Detect(kDrawLabel, 35, Element(DrawButton)));
+    state.Set(BetMaxButton, Detect(kBetMaxStrip, 25, Element(BetMaxButton)));
+    state.Set(BetPerLineButton, Detect(kBetPerLineStrip, 25, Element(BetPerLineButton)));
+    Point p{};
+    bool prompt = Detect(kPromptEdge, 25, Element(PromptButton), &p);
+    if (prompt) {
+        Element(PromptButton) = {p.x - 23, p.y - 3, p.x + 22, p.y + 27};
+    } else {
+        prompt = Detect(kPromptEdgePale, 25, Element(PromptButton));
+    }
+    state.Set(PromptButton, prompt);
+    state.Set(PlayAgain, state.Copy().IsShown(BetMaxButton));
+}
+
+void GameScreen::ReadCards() {
+    readings_.screenHand.clear();
+    const int y = anchor_.y;
+    for (int k = 0; k < 5; ++k) {
+        const int left = anchor_.x - 178 + kCardSpacing * k;
+        engine::card card;
+        const Rect rankRect{left, y - 144, left + 22, y - 119};
+        card.rank = ReadRank(rankRect, kRankBlack);
+        if (card.rank == 0) {
+            card.rank = ReadRank(rankRect, kRankRed);
+        }
+        if (card.rank == 0) {
+            card.wild = Detect(kWildMarker, 75, rankRect);
+        }
+        if (!card.wild) {
+            card.wild = CountColour(capture_, gameWindow_, kWildGreen,
+                                    {left + 25, y - 144, left + 47, y - 69},
+                                    kWildGreenTolerance) >= kWildGreenMinPixels;
+        }
+        card.x = left + 5;
+        card.y = y - 139;
+        SetMatcherTolerance(25);
+        card.suit = ReadSuit({left, y - 118, left + 21, y - 97});
+        card.held = ReadHeld({left + 3, y - 55, left + 62, y - 30});
+        SetMatcherTolerance(0);
+        readings_.screenHand.push_back(card);
+    }
+}
+
+int GameScreen::ReadRank(const Rect& rect, Colour textColour) {
+    textReader_.Init(gameWindow_, anchor_.x, anchor_.y, kRankGlyphs);
+    const std::string text = textReader_.ReadText(rect, textColour, kCardWhite, false, 5, 1, true);
+    const int number = recog::TextToInt(text);
+    if (number != 0) {
+        return number;
+    }
+    switch (text.empty() ? '\0' : text[0]) {
+        case 'K': return engine::kKing;
+        case 'Q': return engine::kQueen;
+        case 'J': return engine::kJack;
+        case 'T': return 10;
+        case 'A': return engine::kAce;
+        default: return 0;
+    }
+}
+
+int GameScreen::ReadSuit(const Rect& rect) {
+    struct SuitTemplate {
+        int templateId;
+        int suit;
+    };
+    constexpr SuitTemplate kSuits[] = {
+        {kDiamond, engine::kDiamonds}, {kHeart, engine::kHearts},  {kSpade, engine::kSpades},
+        {kClub, engine::kClubs},       {kDiamond2, engine::kDiamonds}, {kHeart2, engine::kHearts},
+        {kSpade2, engine::kSpades},    {kClub2, engine::kClubs},
+    };
+    for (const SuitTemplate& suit : kSuits) {
+        Point found{};
+        if (FindTemplate(capture_, gameWindow_, suit.templateId, found, rect)) {
+            return suit.suit;
+        }
+    }
+    return engine::kSuitUnknown;
+}
+
+bool GameScreen::ReadHeld(const Rect& rect) {
+    Point found{};
+    return FindTemplate(capture_, gameWindow_, kHeldMarker, found, rect) ||
+           FindTemplate(capture_, gameWindow_, kHeldMarkerPale, found, rect);
+}
+
+int GameScreen::ReadNumber(int glyphSet, const Rect& rect, Colour textColour, Colour backColour,
+                           int tolerance) {
+    textReader_.Init(gameWindow_, anchor_.x, anchor_.y, glyphSet);
+    return recog::TextToInt(
+        textReader_.ReadText(rect, textColour, backColour, false, tolerance, 1, true));
+}
+
+int GameScreen::ReadBetPerLine() {
+    const int x = anchor_.x;
+    const int y = anchor_.y;
+    return ReadNumber(kBetDigits, {x + 8, y + 8, x + 30, y + 33}, kBetText, kBlack, 25);
+}
+
+int GameScreen::ReadTokens() {
+    if (!IsAreaLocated()) {
+        return 0;
+    }
+    const int x = anchor_.x;
+    const int y = anchor_.y;
+    return ReadNumber(kTokenDigits, {x + 344, y - 370, x + 441, y - 354}, kTokenText, kBlack, 5);
+}
+
+Rect GameScreen::PickQuadrantRect(int quadrant, Point anchor) {
+    const int x = anchor.x;
+    const int y = anchor.y;
+    switch (quadrant) {
+        case 1: return {x - 286, y - 278, x - 28, y - 227};
+        case 2: return {x - 17, y - 279, x + 242, y - 230};
+        case 3: return {x - 282, y - 126, x - 26, y - 80};
+        default: return {x - 15, y - 126, x + 244, y - 81};
+    }
+}
+
+void GameScreen::CollectPickTargets(const Rect& rect) {
+    readings_.pickTargets.clear();
+    CxImage bitmap;
+    if (!CaptureRect(capture_, gameWindow_, rect, bitmap)) {
+        return;
+    }
+    SetMatcherTolerance(0);
+    Point p{};
+    while (static_cast<int>(readings_.pickTargets.size()) < kMaxPickTargets &&
+           FindTemplateInBitmap(bitmap, kPickTarget, p)) {
+        readings_.pickTargets.push_back({rect.left + p.x, rect.top + p.y});
+        // A green ring around the centre: this occurrence no longer matches.
+        DrawFrameOnBitmap(bitmap, {p.x - 1, p.y - 1, p.x + 1, p.y + 1});
+    }
+}
+
+void GameScreen::CaptureGameSnapshot(const Rect& rect) {
+    Snapshot snapshot;
+    snapshot.rect = rect;
+    if (CaptureRect(capture_, gameWindow_, rect, snapshot.image)) {
+        gameSnapshot_ = std::move(snapshot);
+    }
+}
+
+void GameScreen::SnapshotElements(const GameStateString& state) {
+    for (int id = 0; id < kElementCount; ++id) {
+        auto& slot = elementSnapshots_.at(static_cast<std::size_t>(id));
+        if (slot || !state.IsShown(static_cast<std::size_t>(id))) {
+            continue;
+        }
+        CxImage picture;
+        if (CaptureRect(capture_, gameWindow_, Element(id), picture)) {
+            slot = std::move(picture);
+        }
+    }
+}
+
+// --- clicking ------------------------------------------------------------------------------
+
+bool GameScreen::PlayClickTargets(const std::vector<int>& move) {
+    if (!IsAreaLocated() || mouse_.IsMouseButtonDown(false)) {
+        return true;
+    }
+    const std::size_t count = move.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const int id = move[i];
+        if (!playState_.autoPlay) {
+            return true;
+        }
+        if (id == PlayAgain && !settings_.AlwaysPlayAgain && !playState_.singleMove) {
+            return true;
+        }
+        if (!IsGameForeground()) {
+            return true;
+        }
+        Rect target{};
+        bool valid = id >= 0 && id < kElementCount;
+        if (id == kEngineClickPoint) {
+            const Point p = engineClickPoint_ ? engineClickPoint_() : Point{-1, -1};
+            target = {p.x - 3, p.y - 3, p.x + 3, p.y + 3};
+        } else if (valid) {
+            target = Element(id);
+        }
+        // Only clicks wholly inside the game window are sent.
+        if (valid && input::IsPointInWindow(desktop_, gameWindow_, target.left, target.top) &&
+            input::IsPointInWindow(desktop_, gameWindow_, target.right, target.bottom)) {
+            mouse_.ClickInRect(gameWindow_, target, platform::MouseButton::Left,
+                               input::ClickOptions{});
+        }
+        if (i + 1 < count) {
+            mouse_.WaitResponsive(static_cast<unsigned>(settings_.PlaySpeed) * 301u);
+        }
+    }
+    return true;
+}
+
+}  // namespace screen

@@ -1,0 +1,187 @@
+// zindle-tool read: one screenshot read as the game window's capture, through the real screen
+// reader on an in-memory desktop that shows the picture as a browser window.
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Command.h"
+#include "PngReader.h"
+#include "config/Settings.h"
+#include "engine/ScreenReadings.h"
+#include "input/Mouse.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/VirtualTime.h"
+#include "screen/GameScreen.h"
+#include "screen/image/CxImage.h"
+
+namespace tool {
+
+namespace {
+
+/// Every region of the window is searched once before the reader gives up.
+constexpr int kTicksToSearchAllRegions = 6;
+
+constexpr const char* kUsage =
+    "usage: zindle-tool read IMAGE [--after IMAGE]\n"
+    "  Reads a screenshot (BMP or PNG) of the game window as the companion would: prints\n"
+    "  state=, kind=, anchor=X,Y, cards=, bet=, tokens=, picks=.\n"
+    "  --after IMAGE  read this screenshot first, in the same window (a landmark seen there\n"
+    "                 sets the screen kind, as on a running reader)\n";
+
+bool EndsWith(std::string text, const std::string& suffix) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+/// The picture as the desktop stores window contents: BGR rows bottom-up.
+bool LoadPicture(const std::string& path, platform::Image24& picture, std::string& error) {
+    if (EndsWith(path, ".png")) {
+        gen::SpriteImage rgb;
+        if (!gen::ReadPng(path, rgb, error)) {
+            return false;
+        }
+        picture = sim::MakeImage(rgb.width, rgb.height, {0, 0, 0});
+        for (int y = 0; y < rgb.height; ++y) {
+            for (int x = 0; x < rgb.width; ++x) {
+                const std::uint8_t* p = rgb.Pixel(x, y);
+                sim::SetPixel(picture, x, y, {p[0], p[1], p[2]});
+            }
+        }
+        return true;
+    }
+    screen::CxImage image;
+    if (!image.Load(path)) {
+        error = path + ": " + image.LastError();
+        return false;
+    }
+    picture.width = image.Width();
+    picture.height = image.Height();
+    picture.stride = image.Stride();
+    picture.bits.assign(image.Bits(), image.Bits() + image.Header().sizeImage);
+    return true;
+}
+
+void AppendRank(int rank, std::string& text) {
+    switch (rank) {
+        case 0: text += '?'; break;
+        case 10: text += "10"; break;
+        case engine::kJack: text += 'J'; break;
+        case engine::kQueen: text += 'Q'; break;
+        case engine::kKing: text += 'K'; break;
+        case engine::kAce: text += 'A'; break;
+        default: text += static_cast<char>('0' + rank); break;
+    }
+}
+
+std::string CardToken(const engine::card& card) {
+    std::string token;
+    AppendRank(card.rank, token);
+    constexpr char kSuits[] = {'?', 'C', 'S', 'H', 'D'};
+    token += (card.suit >= 0 && card.suit <= 4) ? kSuits[card.suit] : '?';
+    if (card.wild) {
+        token += 'w';
+    }
+    if (card.held) {
+        token += '*';
+    }
+    return token;
+}
+
+}  // namespace
+
+int RunRead(CommandArgs args, std::ostream& out, std::ostream& err) {
+    std::string imagePath;
+    std::string afterPath;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            out << kUsage;
+            return kExitOk;
+        }
+        if (arg == "--after") {
+            if (i + 1 >= args.size()) {
+                err << "zindle-tool read: --after needs an image\n";
+                return kExitBadInput;
+            }
+            afterPath = args[++i];
+        } else if (!arg.empty() && arg[0] == '-') {
+            err << "zindle-tool read: unknown option '" << arg << "'\n";
+            return kExitBadInput;
+        } else if (imagePath.empty()) {
+            imagePath = arg;
+        } else {
+            err << "zindle-tool read: more than one image: '" << arg << "'\n";
+            return kExitBadInput;
+        }
+    }
+    if (imagePath.empty()) {
+        err << "zindle-tool read: no image given\n" << kUsage;
+        return kExitBadInput;
+    }
+
+    std::vector<std::string> paths;
+    if (!afterPath.empty()) {
+        paths.push_back(afterPath);
+    }
+    paths.push_back(imagePath);
+    std::vector<platform::Image24> pictures(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        std::string error;
+        if (!LoadPicture(paths[i], pictures[i], error)) {
+            err << "zindle-tool read: " << error << "\n";
+            return kExitBadInput;
+        }
+    }
+
+    const platform::Image24& first = pictures.front();
+    sim::SimDesktop desktop({std::max(first.width, 1), std::max(first.height, 1)});
+    sim::VirtualTime time;
+    sim::WindowSpec spec;
+    spec.className = "Chromium";
+    spec.title = "Runevault";
+    spec.outer = {0, 0, first.width, first.height};
+    const platform::WindowId window = desktop.AddWindow(spec);
+    desktop.SetForeground(window);
+
+    config::Settings settings;
+    app::PlayState playState;
+    engine::ScreenReadings readings;
+    input::Mouse mouse(desktop, time, [] {}, [] { return 0; });
+    screen::GameScreen reader({desktop, time, mouse, settings, playState, readings,
+                               [] { return platform::Point{-1, -1}; }, [] { return 0; }});
+
+    screen::GameStateString state;
+    for (const platform::Image24& picture : pictures) {
+        desktop.MoveWindow(window, {0, 0, picture.width, picture.height});
+        desktop.SetContents(window, picture);
+        for (int tick = 0; tick < kTicksToSearchAllRegions; ++tick) {
+            state = reader.ReadGameState();
+            if (reader.IsAreaLocated()) {
+                break;
+            }
+        }
+    }
+
+    out << "state=" << state.Text() << "\n";
+    out << "kind=" << static_cast<int>(reader.Kind()) << "\n";
+    out << "anchor=" << reader.Anchor().x << "," << reader.Anchor().y << "\n";
+    out << "cards=";
+    for (std::size_t i = 0; i < readings.screenHand.size(); ++i) {
+        out << (i ? " " : "") << CardToken(readings.screenHand[i]);
+    }
+    out << "\n";
+    out << "bet=" << readings.betPerLine << "\n";
+    out << "tokens=" << reader.ReadTokens() << "\n";
+    out << "picks=";
+    for (std::size_t i = 0; i < readings.pickTargets.size(); ++i) {
+        out << (i ? " " : "") << readings.pickTargets[i].x << "," << readings.pickTargets[i].y;
+    }
+    out << "\n";
+    return reader.IsAreaLocated() ? kExitOk : kExitFailure;
+}
+
+}  // namespace tool
