@@ -23,6 +23,23 @@ struct TestPixel {
     std::array<std::uint8_t, 3> span{};
 };
 
+/// A 24-bit picture or a rectangle of one, rows from the top: row y starts at top - y * stride
+/// (rows are stored bottom-up, so one row down is one stride back).
+struct View {
+    const std::uint8_t* top = nullptr;
+    int stride = 0;
+    int width = 0;
+    int height = 0;
+
+    const std::uint8_t* Row(int y) const {
+        return top - static_cast<std::ptrdiff_t>(y) * stride;
+    }
+};
+
+View WholeView(const CxImage& image) {
+    return {image.RowPointer(image.Height() - 1), image.Stride(), image.Width(), image.Height()};
+}
+
 inline bool Passes(const std::uint8_t* pixel, const TestPixel& test) {
     return static_cast<std::uint8_t>(pixel[0] - test.low[0]) <= test.span[0] &&
            static_cast<std::uint8_t>(pixel[1] - test.low[1]) <= test.span[1] &&
@@ -43,11 +60,11 @@ int BinIndex(int blue, int green, int red) {
 }
 
 /// A coarse colour histogram of every 4th pixel of every 4th row of the search area.
-void SampleHistogram(const CxImage& picture, Histogram& histogram) {
+void SampleHistogram(const View& picture, Histogram& histogram) {
     histogram.fill(0);
-    for (int row = 0; row < picture.Height(); row += 4) {
-        const std::uint8_t* pixel = picture.RowPointer(row);
-        for (int x = 0; x < picture.Width(); x += 4, pixel += 12) {
+    for (int row = 0; row < picture.height; row += 4) {
+        const std::uint8_t* pixel = picture.Row(row);
+        for (int x = 0; x < picture.width; x += 4, pixel += 12) {
             ++histogram[static_cast<std::size_t>(BinIndex(pixel[0] >> kHistogramShift,
                                                           pixel[1] >> kHistogramShift,
                                                           pixel[2] >> kHistogramShift))];
@@ -77,7 +94,7 @@ std::uint32_t EstimateHits(const Histogram& histogram, const TestPixel& test) {
 /// The template's pixels in the order the search tests them. Any order gives the same
 /// answer: a candidate matches only when all of its pixels do. Testing the colours that are
 /// rare in the picture first rejects most candidates at the first pixel.
-void BuildTests(const CxImage& picture, const CxImage& templ, int tolerance,
+void BuildTests(const View& picture, const CxImage& templ, int tolerance,
                 long long candidates, std::vector<TestPixel>& tests) {
     const int width = templ.Width();
     const int height = templ.Height();
@@ -89,7 +106,7 @@ void BuildTests(const CxImage& picture, const CxImage& templ, int tolerance,
             TestPixel test;
             // Picture rows are stored bottom-up: one row down is one stride back.
             test.offset = static_cast<std::ptrdiff_t>(c) * 3 -
-                          static_cast<std::ptrdiff_t>(r) * picture.Stride();
+                          static_cast<std::ptrdiff_t>(r) * picture.stride;
             for (int channel = 0; channel < 3; ++channel) {
                 const int value = row[c * 3 + channel];
                 const int low = std::max(0, value - tolerance);
@@ -141,9 +158,12 @@ void BuildTests(const CxImage& picture, const CxImage& templ, int tolerance,
     tests.swap(ordered);
 }
 
-bool Match24(const CxImage& picture, const CxImage& templ, int tolerance, platform::Point& point) {
-    const int lastX = picture.Width() - templ.Width();
-    const int lastY = picture.Height() - templ.Height();
+bool Match24(const View& picture, const CxImage& templ, int tolerance, platform::Point& point) {
+    if (templ.Width() > picture.width || templ.Height() > picture.height) {
+        return false;
+    }
+    const int lastX = picture.width - templ.Width();
+    const int lastY = picture.height - templ.Height();
     const long long candidates = static_cast<long long>(lastX + 1) * (lastY + 1);
     thread_local std::vector<TestPixel> tests;
     BuildTests(picture, templ, tolerance, candidates, tests);
@@ -151,8 +171,7 @@ bool Match24(const CxImage& picture, const CxImage& templ, int tolerance, platfo
     const TestPixel* rest = tests.data() + 1;
     const std::size_t restCount = tests.size() - 1;
     for (int y = 0; y <= lastY; ++y) {
-        // The candidate's top-left pixel for x = 0; the picture's top row is its last stored row.
-        const std::uint8_t* base = picture.RowPointer(picture.Height() - 1 - y);
+        const std::uint8_t* base = picture.Row(y);  // the candidate's top-left pixel for x = 0
         const std::uint8_t* probe = base + first.offset;
         for (int x = 0; x <= lastX; ++x, probe += 3) {
             if (!Passes(probe, first)) {
@@ -229,7 +248,7 @@ bool MatchTemplate(const CxImage& picture, const CxImage& templ, platform::Point
     if (tolerance < 0) {
         return false;  // no difference is ever within a negative tolerance
     }
-    return Match24(picture, templ, std::min(tolerance, 255), point);
+    return Match24(WholeView(picture), templ, std::min(tolerance, 255), point);
 }
 
 bool FindTemplate(const WindowCapture& capture, platform::WindowId window, int templateId,
@@ -238,13 +257,30 @@ bool FindTemplate(const WindowCapture& capture, platform::WindowId window, int t
     if (templ == nullptr) {
         return false;
     }
-    CxImage& area = ScratchCapture();
-    if (!CaptureRect(capture, window, rect, area)) {
-        return false;
-    }
     platform::Point found;
-    if (!MatchTemplate(area, *templ, found)) {
-        return false;
+    const CxImage& whole = capture.Image();
+    const bool fromCapture = window == platform::kNoWindow ||
+                             window != capture.Desktop().DesktopWindow();
+    if (fromCapture && whole.IsValid() && !whole.HasPalette() && !templ->HasPalette() &&
+        rect.left >= 0 && rect.top >= 0 && rect.left <= rect.right && rect.top <= rect.bottom &&
+        rect.right < whole.Width() && rect.bottom < whole.Height()) {
+        // The rectangle lies on the capture: search it in place, as a crop would show it.
+        const int tolerance = gMatcherTolerance;
+        if (tolerance < 0) {
+            return false;
+        }
+        View area = WholeView(whole);
+        area.top = area.Row(rect.top) + static_cast<std::ptrdiff_t>(rect.left) * 3;
+        area.width = rect.right - rect.left + 1;
+        area.height = rect.bottom - rect.top + 1;
+        if (!Match24(area, *templ, std::min(tolerance, 255), found)) {
+            return false;
+        }
+    } else {
+        CxImage& area = ScratchCapture();
+        if (!CaptureRect(capture, window, rect, area) || !MatchTemplate(area, *templ, found)) {
+            return false;
+        }
     }
     point = {found.x + rect.left, found.y + rect.top};
     return true;

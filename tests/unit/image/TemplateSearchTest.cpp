@@ -357,6 +357,38 @@ TEST_F(FindTest, CountColourCountsInclusiveRectanglesAndUnclippedBounds) {
     EXPECT_EQ(screen::CountColour(capture_, window_, 0, {5, 5, 4, 5}, 255), 0);
 }
 
+TEST_F(FindTest, SearchInPlaceAgreesWithSearchingACrop) {
+    // Rectangles on the capture are searched in place; the answer must be the crop's.
+    CxImage busy = Filled(200, 150, kPaper);
+    std::mt19937 random(7);
+    for (int y = 0; y < 150; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            if (random() % 2) Put(busy, x, y, MakeColour(90, 100, 110));
+        }
+    }
+    const CxImage* templ = screen::LoadTemplate(181);
+    Paste(busy, *templ, 120, 90);
+    Paste(busy, *templ, 30, 100);
+    Show(busy, 10, 10);
+    for (int round = 0; round < 40; ++round) {
+        const int left = static_cast<int>(random() % 200);
+        const int top = static_cast<int>(random() % 150);
+        const platform::Rect rect{left, top, left + static_cast<int>(random() % 220),
+                                  top + static_cast<int>(random() % 170)};
+        screen::SetMatcherTolerance(static_cast<int>(random() % 2) * 25);
+        CxImage crop;
+        ASSERT_TRUE(screen::CropBitmap(capture_.Image(), rect, crop));
+        platform::Point expected{-1, -1};
+        const bool expectedFound = screen::MatchTemplate(crop, *templ, expected);
+        if (expectedFound) {
+            expected = {expected.x + rect.left, expected.y + rect.top};
+        }
+        platform::Point got{-1, -1};
+        EXPECT_EQ(screen::FindTemplate(capture_, window_, 181, got, rect), expectedFound);
+        EXPECT_EQ(got, expected);
+    }
+}
+
 TEST(MatcherTolerance, RestsAtZeroAndScopesPutItBack) {
     EXPECT_EQ(screen::MatcherTolerance(), 0);
     {
