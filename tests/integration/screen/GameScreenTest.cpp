@@ -1,0 +1,411 @@
+// The screen reader on the in-memory desktop: window choice, the area search and its lock,
+// bar confirmation, zoom reset, reading while the mouse is held, and the click executor.
+// Frames are practice-table screenshots or pictures painted from the reader's own templates.
+
+#include "screen/GameScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "PngReader.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/VirtualTime.h"
+#include "screen/image/Capture.h"
+
+namespace screen {
+namespace {
+
+using platform::Point;
+using platform::Rect;
+using platform::WindowId;
+
+platform::Image24 LoadFixture(const std::string& name) {
+    gen::SpriteImage rgb;
+    std::string error;
+    const std::string path = std::string(ZINDLE_FIXTURE_DIR) + "/" + name;
+    EXPECT_TRUE(gen::ReadPng(path, rgb, error)) << error;
+    platform::Image24 picture = sim::MakeImage(rgb.width, rgb.height, {0, 0, 0});
+    for (int y = 0; y < rgb.height; ++y) {
+        for (int x = 0; x < rgb.width; ++x) {
+            const std::uint8_t* p = rgb.Pixel(x, y);
+            sim::SetPixel(picture, x, y, {p[0], p[1], p[2]});
+        }
+    }
+    return picture;
+}
+
+/// Paints a template into a picture with its top-left corner at `topLeft`.
+void Paint(platform::Image24& picture, int templateId, Point topLeft) {
+    const CxImage* templ = LoadTemplate(templateId);
+    ASSERT_NE(templ, nullptr) << templateId;
+    for (int row = 0; row < templ->Height(); ++row) {
+        for (int col = 0; col < templ->Width(); ++col) {
+            // Stored rows are bottom-up.
+            const RgbQuad c = templ->PixelColor(col, templ->Height() - 1 - row);
+            sim::SetPixel(picture, topLeft.x + col, topLeft.y + row, {c.red, c.green, c.blue});
+        }
+    }
+}
+
+/// Top-left corner that puts a template's centre (x + w/2, y + h/2) at `centre`.
+Point TopLeftFor(int templateId, Point centre) {
+    const CxImage* templ = LoadTemplate(templateId);
+    return {centre.x - templ->Width() / 2, centre.y - templ->Height() / 2};
+}
+
+void Fill(platform::Image24& picture, const Rect& rect, sim::Rgb colour, int count = -1) {
+    int painted = 0;
+    for (int y = rect.top; y <= rect.bottom; ++y) {
+        for (int x = rect.left; x <= rect.right; ++x) {
+            if (count >= 0 && painted >= count) {
+                return;
+            }
+            sim::SetPixel(picture, x, y, colour);
+            ++painted;
+        }
+    }
+}
+
+class GameScreenTest : public ::testing::Test {
+protected:
+    sim::VirtualTime time;
+    sim::SimDesktop desktop{{1280, 1024}};
+    config::Settings settings;
+    app::PlayState playState;
+    engine::ScreenReadings readings;
+    Point enginePoint{-1, -1};
+    input::Random random{5};
+    input::Mouse mouse{desktop, time, [this] { time.DeliverDue(); },
+                       [this] { return random.Next(); }};
+    GameScreen reader{{desktop, time, mouse, settings, playState, readings,
+                       [this] { return enginePoint; }, [] { return 0; }}};
+    WindowId browser = platform::kNoWindow;
+
+    void SetUp() override { desktop.AttachClock(&time); }
+
+    WindowId AddBrowser(const platform::Image24& picture, Point at = {0, 0},
+                        const char* className = "Chromium") {
+        sim::WindowSpec spec;
+        spec.className = className;
+        spec.title = "Runevault";
+        spec.outer = {at.x, at.y, at.x + picture.width, at.y + picture.height};
+        const WindowId window = desktop.AddWindow(spec);
+        desktop.SetContents(window, picture);
+        desktop.SetForeground(window);
+        return window;
+    }
+
+    /// Ticks the area search until it locates the area, at most one full scan.
+    bool LocateWithinScan() {
+        for (int tick = 0; tick < 6; ++tick) {
+            if (reader.LocateGameArea()) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// --- window choice -------------------------------------------------------------------------
+
+TEST_F(GameScreenTest, NoCandidateMeansNoGameWindowAndNoAnchor) {
+    EXPECT_FALSE(reader.LocateGameArea());
+    EXPECT_FALSE(reader.HasGameWindow());
+    EXPECT_EQ(reader.ReadGameState(), GameStateString());
+}
+
+TEST_F(GameScreenTest, OwnMainWindowIsNeverChosen) {
+    browser = AddBrowser(LoadFixture("bet-157-tl.png"));
+    playState.mainWindow = browser;
+    EXPECT_FALSE(reader.FindGameWindow());
+}
+
+TEST_F(GameScreenTest, WithoutAnchorTheTopmostCandidateIsSearchedUnverified) {
+    browser = AddBrowser(LoadFixture("bet-157-tl.png"));
+    sim::WindowSpec editor;
+    editor.className = "Editor";
+    editor.title = "notes";
+    editor.outer = {0, 0, 800, 700};
+    const WindowId other = desktop.AddWindow(editor);
+    EXPECT_FALSE(LocateWithinScan()) << "the other window is searched, not the browser";
+    EXPECT_EQ(reader.GameWindow(), other);
+    desktop.Raise(browser);
+    EXPECT_TRUE(LocateWithinScan());
+    EXPECT_EQ(reader.GameWindow(), browser);
+}
+
+TEST_F(GameScreenTest, RememberedWindowMinimisedWithAnchorIsForgotten) {
+    browser = AddBrowser(LoadFixture("bet-157-tl.png"));
+    ASSERT_TRUE(LocateWithinScan());
+    ASSERT_TRUE(reader.FindGameWindow()) << "remembered after the anchor was confirmed";
+    desktop.SetMinimised(browser, true);
+    EXPECT_FALSE(reader.FindGameWindow());
+    desktop.SetMinimised(browser, false);
+    EXPECT_TRUE(reader.FindGameWindow()) << "taken again as the topmost candidate";
+}
+
+// --- area search ---------------------------------------------------------------------------
+
+TEST_F(GameScreenTest, LocksOnTheAnchorAndKeepsItWhenTheWindowMoves) {
+    browser = AddBrowser(LoadFixture("bet-157-tl.png"));
+    ASSERT_TRUE(LocateWithinScan());
+    EXPECT_EQ(reader.Anchor(), (Point{400, 382}));
+    EXPECT_EQ(reader.Kind(), ScreenKind::Table);
+    EXPECT_TRUE(reader.LocateGameArea());
+    EXPECT_EQ(reader.ScanPhase(), 7);
+
+    desktop.MoveTo(browser, {100, 50});
+    EXPECT_TRUE(reader.LocateGameArea());
+    EXPECT_EQ(reader.ScanPhase(), 7) << "a move alone keeps the lock";
+    EXPECT_EQ(reader.Anchor(), (Point{400, 382}));
+}
+
+TEST_F(GameScreenTest, ResizingUnlocksAndTheScanStartsOver) {
+    const platform::Image24 frame = LoadFixture("bet-157-tl.png");
+    browser = AddBrowser(frame);
+    ASSERT_TRUE(LocateWithinScan());
+    desktop.MoveWindow(browser, {0, 0, frame.width + 10, frame.height});
+    reader.LocateGameArea();
+    EXPECT_NE(reader.ScanPhase(), 7);
+}
+
+TEST_F(GameScreenTest, ElementRectanglesAndButtonCentresFollowTheAnchor) {
+    browser = AddBrowser(LoadFixture("bet-157-tl.png"));
+    ASSERT_TRUE(LocateWithinScan());
+    const int x = 400;
+    const int y = 382;
+    EXPECT_EQ(reader.ElementRect(DealButton), (Rect{x + 174, y - 5, x + 254, y + 47}));
+    EXPECT_EQ(reader.ElementRect(0), (Rect{0, 10, 0, 10}));
+    EXPECT_EQ(readings.dealDrawPoint, (Point{x + 214, y + 21}));
+    EXPECT_EQ(readings.betMaxPoint, (Point{x + 133, y + 20}));
+    EXPECT_EQ(readings.betPerLinePoint, (Point{x + 67, y + 21}));
+}
+
+TEST_F(GameScreenTest, DiscLandmarkPutsTheAnchorBelowAndRightOfIt) {
+    platform::Image24 picture = sim::MakeImage(1000, 800, {10, 40, 10});
+    const Point centre{300, 200};
+    Paint(picture, kTableDisc, TopLeftFor(kTableDisc, centre));
+    browser = AddBrowser(picture);
+    ASSERT_TRUE(LocateWithinScan());
+    EXPECT_EQ(reader.Anchor(), (Point{centre.x + 222, centre.y + 307}));
+    EXPECT_EQ(reader.Kind(), ScreenKind::Table);
+}
+
+TEST_F(GameScreenTest, LandmarkOnAQuarterBorderIsFoundByABand) {
+    platform::Image24 picture = sim::MakeImage(1000, 800, {10, 40, 10});
+    Paint(picture, kButtonScreenCorner, TopLeftFor(kButtonScreenCorner, {500, 300}));
+    browser = AddBrowser(picture);
+    ASSERT_TRUE(LocateWithinScan());
+    EXPECT_EQ(reader.ScanPhase(), 5);
+    EXPECT_EQ(reader.Kind(), ScreenKind::ButtonScreen);
+}
+
+/// An anchor bar at `p` with its dark panel and orange pixels; `darkPixels` of the panel colour.
+platform::Image24 BarFrame(Point p, int darkPixels, int width = 900) {
+    platform::Image24 picture = sim::MakeImage(width, 700, {200, 200, 200});
+    Fill(picture, {p.x + 35, p.y - 8, p.x + 140, p.y + 10}, {33, 33, 33}, darkPixels);
+    Fill(picture, {p.x + 20, p.y + 12, p.x + 30, p.y + 28}, {255, 150, 0});
+    Paint(picture, kAnchorBar1, TopLeftFor(kAnchorBar1, p));
+    return picture;
+}
+
+TEST_F(GameScreenTest, AnchorBarNeedsFiftyDarkPanelPixels) {
+    browser = AddBrowser(BarFrame({100, 100}, 50));
+    ASSERT_TRUE(LocateWithinScan());
+    EXPECT_EQ(reader.Anchor(), (Point{100, 100}));
+    EXPECT_EQ(reader.Kind(), ScreenKind::None) << "a bar keeps the previous kind";
+    EXPECT_EQ(reader.ReadGameState(), GameStateString()) << "kind 0 writes nothing";
+
+    GameScreen fresh{{desktop, time, mouse, settings, playState, readings,
+                      [] { return Point{-1, -1}; }, [] { return 0; }}};
+    desktop.SetContents(browser, BarFrame({100, 100}, 49));
+    bool located = false;
+    for (int tick = 0; tick < 6; ++tick) {
+        located = located || fresh.LocateGameArea();
+    }
+    EXPECT_FALSE(located);
+}
+
+TEST_F(GameScreenTest, LeftThirdFlagFollowsTheBarsColumn) {
+    // Window width 900: W / 3 = 300.
+    browser = AddBrowser(BarFrame({299, 100}, 200));
+    ASSERT_TRUE(LocateWithinScan());
+    EXPECT_TRUE(reader.IsLeftThird());
+
+    GameScreen fresh{{desktop, time, mouse, settings, playState, readings,
+                      [] { return Point{-1, -1}; }, [] { return 0; }}};
+    desktop.SetContents(browser, BarFrame({300, 100}, 200));
+    bool located = false;
+    for (int tick = 0; tick < 6 && !located; ++tick) {
+        located = fresh.LocateGameArea();
+    }
+    ASSERT_TRUE(located);
+    EXPECT_FALSE(fresh.IsLeftThird());
+}
+
+TEST_F(GameScreenTest, MouseHeldReturnsThePreviousResultWithoutScanning) {
+    browser = AddBrowser(LoadFixture("bet-157-tl.png"));
+    ASSERT_TRUE(LocateWithinScan());
+    const GameStateString before = reader.ReadGameState();
+    const int phase = reader.ScanPhase();
+
+    desktop.SetContents(browser, LoadFixture("draw-0.png"));
+    desktop.PressUserButton(platform::MouseButton::Left, true);
+    EXPECT_TRUE(reader.LocateGameArea());
+    EXPECT_EQ(reader.ScanPhase(), phase);
+    EXPECT_EQ(reader.ReadGameState(), before) << "the screen changed, the string did not";
+    desktop.PressUserButton(platform::MouseButton::Left, false);
+}
+
+// --- zoom reset ----------------------------------------------------------------------------
+
+TEST_F(GameScreenTest, ZoomResetIsSentOnceAfterThreeSecondsInFront) {
+    browser = AddBrowser(LoadFixture("bet-157-tl.png"));
+    reader.LocateGameArea();
+    EXPECT_TRUE(reader.IsZoomResetPending());
+    time.SleepMs(2999);
+    reader.LocateGameArea();
+    EXPECT_TRUE(desktop.RecordedInput().empty());
+    time.SleepMs(1);
+    reader.LocateGameArea();
+    EXPECT_FALSE(reader.IsZoomResetPending());
+    using Type = sim::InputEvent::Type;
+    const auto& input = desktop.RecordedInput();
+    ASSERT_EQ(input.size(), 4u);
+    EXPECT_EQ(input[0].type, Type::KeyDown);
+    EXPECT_EQ(input[0].key, platform::Key::Control);
+    EXPECT_EQ(input[1].key, platform::Key::Digit0);
+    EXPECT_EQ(input[2].type, Type::KeyUp);
+    EXPECT_EQ(input[3].key, platform::Key::Control);
+    time.SleepMs(10000);
+    reader.LocateGameArea();
+    EXPECT_EQ(desktop.RecordedInput().size(), 4u) << "not again for the same window";
+}
+
+TEST_F(GameScreenTest, ZoomResetSendsNothingToAnUnknownBrowser) {
+    browser = AddBrowser(LoadFixture("bet-157-tl.png"), {0, 0}, "SomeViewer");
+    reader.LocateGameArea();
+    time.SleepMs(3000);
+    reader.LocateGameArea();
+    EXPECT_FALSE(reader.IsZoomResetPending());
+    EXPECT_TRUE(desktop.RecordedInput().empty());
+}
+
+// --- reading -------------------------------------------------------------------------------
+
+TEST_F(GameScreenTest, MainWindowIsMovedOffTheTokenCounter) {
+    browser = AddBrowser(LoadFixture("bet-157-tl.png"));
+    sim::WindowSpec own;
+    own.className = "zindle";
+    own.title = "Runevault Zindle 3.0 - Vexa version";
+    own.outer = {700, 0, 927, 328};  // over the counter at (744..841, 12..43)
+    own.ownProcess = true;
+    playState.mainWindow = desktop.AddWindow(own);
+    desktop.Raise(browser);
+    for (int tick = 0; tick < 6; ++tick) {
+        reader.ReadGameState();
+    }
+    ASSERT_TRUE(reader.IsAreaLocated());
+    EXPECT_EQ(desktop.OuterRect(playState.mainWindow)->top, 382 - 339);
+}
+
+TEST_F(GameScreenTest, ButtonScreenValuesPersistIntoLaterTableTicks) {
+    browser = AddBrowser(LoadFixture("button-tl.png"));
+    for (int tick = 0; tick < 6 && !reader.IsAreaLocated(); ++tick) {
+        reader.ReadGameState();
+    }
+    ASSERT_TRUE(reader.ReadGameState().IsShown(DialogButton));
+    desktop.SetContents(browser, LoadFixture("bet-157-tl.png"));
+    GameStateString state;
+    for (int tick = 0; tick < 7 && reader.Kind() != ScreenKind::Table; ++tick) {
+        state = reader.ReadGameState();
+    }
+    ASSERT_EQ(reader.Kind(), ScreenKind::Table);
+    EXPECT_TRUE(state.IsShown(DialogButton)) << "kept until a button-screen tick rewrites it";
+    EXPECT_EQ(state[PlayAgain], state[BetMaxButton]);
+}
+
+// --- clicking ------------------------------------------------------------------------------
+
+class ClickTest : public GameScreenTest {
+protected:
+    void SetUp() override {
+        GameScreenTest::SetUp();
+        browser = AddBrowser(LoadFixture("bet-157-tl.png"), {100, 100});
+        ASSERT_TRUE(LocateWithinScan());
+        playState.autoPlay = true;
+        desktop.SetCursorPos({5, 5});
+        desktop.ClearRecordedInput();
+    }
+    std::vector<sim::RecordedClick> Clicks() const { return desktop.RecordedClicks(); }
+};
+
+TEST_F(ClickTest, EmptyMoveClicksNothing) {
+    EXPECT_TRUE(reader.PlayClickTargets({}));
+    EXPECT_TRUE(Clicks().empty());
+}
+
+TEST_F(ClickTest, EnginePointIsClickedWithinThreePixelsWithoutAPause) {
+    enginePoint = {300, 250};
+    const std::uint64_t before = time.NowMs();
+    reader.PlayClickTargets({kEngineClickPoint});
+    ASSERT_EQ(Clicks().size(), 1u);
+    const Point at = Clicks()[0].position;
+    EXPECT_GE(at.x, 100 + 297);
+    EXPECT_LE(at.x, 100 + 302);
+    EXPECT_GE(at.y, 100 + 247);
+    EXPECT_LE(at.y, 100 + 252);
+    EXPECT_LT(time.NowMs() - before, 301u) << "a single target has no play-speed pause";
+    EXPECT_EQ(desktop.CursorPos(), (Point{5, 5})) << "the pointer goes back";
+}
+
+TEST_F(ClickTest, TwoTargetsArePacedByThePlaySpeed) {
+    enginePoint = {300, 250};
+    settings.PlaySpeed = 2;
+    const std::uint64_t before = time.NowMs();
+    reader.PlayClickTargets({SpareButton, kEngineClickPoint});
+    ASSERT_EQ(Clicks().size(), 2u);
+    const Rect spare = reader.ElementRect(SpareButton);
+    EXPECT_GE(Clicks()[0].position.x, 100 + spare.left);
+    EXPECT_LT(Clicks()[0].position.x, 100 + spare.right);
+    EXPECT_GE(time.NowMs() - before, 602u);
+}
+
+TEST_F(ClickTest, PointTooCloseToTheWindowEdgeIsSkipped) {
+    enginePoint = {2, 250};
+    reader.PlayClickTargets({kEngineClickPoint});
+    EXPECT_TRUE(Clicks().empty());
+}
+
+TEST_F(ClickTest, StopRulesEndTheListBeforeClicking) {
+    settings.AlwaysPlayAgain = false;
+    reader.PlayClickTargets({PlayAgain, DealButton});
+    EXPECT_TRUE(Clicks().empty()) << "play-again is not wanted";
+
+    playState.singleMove = true;
+    reader.PlayClickTargets({PlayAgain});
+    EXPECT_EQ(Clicks().size(), 1u) << "a single move may start the next hand";
+
+    desktop.ClearRecordedInput();
+    playState.autoPlay = false;
+    reader.PlayClickTargets({DealButton});
+    EXPECT_TRUE(Clicks().empty());
+
+    playState.autoPlay = true;
+    desktop.PressUserButton(platform::MouseButton::Left, true);
+    reader.PlayClickTargets({DealButton});
+    desktop.PressUserButton(platform::MouseButton::Left, false);
+    EXPECT_TRUE(Clicks().empty()) << "nothing while the user holds the button";
+
+    sim::WindowSpec cover;
+    cover.className = "Other";
+    cover.title = "other";
+    cover.outer = {0, 0, 300, 300};
+    desktop.SetForeground(desktop.AddWindow(cover));
+    reader.PlayClickTargets({DealButton});
+    EXPECT_TRUE(Clicks().empty()) << "never into a background window";
+}
+
+}  // namespace
+}  // namespace screen
