@@ -1,0 +1,184 @@
+// x11-probe: what the practice session and the end-to-end tests need to see of an X display
+// beside the companion itself.
+//   x11-probe record-clicks OUT   every pointer button press on the display, from any client
+//                                 or device (XTest included), one line each:
+//                                 "press BUTTON X Y MS", until SIGINT/SIGTERM
+//   x11-probe screenshot OUT.bmp  the whole screen as a 24-bit BMP
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/record.h>
+#include <sys/select.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) { stopRequested = 1; }
+
+struct RecordTarget {
+    std::FILE* out = nullptr;
+};
+
+void OnRecorded(XPointer closure, XRecordInterceptData* data) {
+    auto* target = reinterpret_cast<RecordTarget*>(closure);
+    if (data->category == XRecordFromServer && data->data != nullptr && data->data_len >= 8) {
+        const auto* event = reinterpret_cast<const xEvent*>(data->data);
+        if ((event->u.u.type & 0x7f) == ButtonPress) {
+            std::fprintf(target->out, "press %d %d %d %lu\n", event->u.u.detail,
+                         event->u.keyButtonPointer.rootX, event->u.keyButtonPointer.rootY,
+                         static_cast<unsigned long>(event->u.keyButtonPointer.time));
+            std::fflush(target->out);
+        }
+    }
+    XRecordFreeData(data);
+}
+
+int RecordClicks(const char* path) {
+    // Two connections: one controls the context, the other receives the recorded data.
+    Display* control = XOpenDisplay(nullptr);
+    Display* data = XOpenDisplay(nullptr);
+    if (control == nullptr || data == nullptr) {
+        std::fprintf(stderr, "x11-probe: XOpenDisplay failed\n");
+        return 1;
+    }
+    int major = 0;
+    int minor = 0;
+    if (!XRecordQueryVersion(control, &major, &minor)) {
+        std::fprintf(stderr, "x11-probe: the display has no RECORD extension\n");
+        return 1;
+    }
+    XRecordRange* range = XRecordAllocRange();
+    range->device_events.first = ButtonPress;
+    range->device_events.last = ButtonPress;
+    XRecordClientSpec clients = XRecordAllClients;
+    XRecordContext context = XRecordCreateContext(control, 0, &clients, 1, &range, 1);
+    XFree(range);
+    if (context == 0) {
+        std::fprintf(stderr, "x11-probe: XRecordCreateContext failed\n");
+        return 1;
+    }
+    XSync(control, False);
+    RecordTarget target;
+    target.out = std::fopen(path, "w");
+    if (target.out == nullptr) {
+        std::fprintf(stderr, "x11-probe: cannot write %s\n", path);
+        return 1;
+    }
+    if (!XRecordEnableContextAsync(data, context, OnRecorded,
+                                   reinterpret_cast<XPointer>(&target))) {
+        std::fprintf(stderr, "x11-probe: XRecordEnableContextAsync failed\n");
+        return 1;
+    }
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    std::fprintf(target.out, "ready\n");
+    std::fflush(target.out);
+    const int fd = ConnectionNumber(data);
+    while (!stopRequested) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(fd, &readable);
+        timeval wait{0, 100000};  // wake up to look at the stop flag
+        select(fd + 1, &readable, nullptr, nullptr, &wait);
+        XRecordProcessReplies(data);
+    }
+    XRecordDisableContext(control, context);
+    XRecordFreeContext(control, context);
+    XSync(control, False);
+    std::fclose(target.out);
+    XCloseDisplay(data);
+    XCloseDisplay(control);
+    return 0;
+}
+
+void Put16(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+    bytes.push_back(static_cast<std::uint8_t>(value));
+    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void Put32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+    Put16(bytes, value & 0xffff);
+    Put16(bytes, value >> 16);
+}
+
+int Screenshot(const char* path) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "x11-probe: XOpenDisplay failed\n");
+        return 1;
+    }
+    const int screen = DefaultScreen(display);
+    const int width = DisplayWidth(display, screen);
+    const int height = DisplayHeight(display, screen);
+    XImage* image =
+        XGetImage(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        std::fprintf(stderr, "x11-probe: XGetImage failed\n");
+        return 1;
+    }
+    const std::uint32_t stride = (static_cast<std::uint32_t>(width) * 3 + 3) & ~3u;
+    const std::uint32_t imageSize = stride * static_cast<std::uint32_t>(height);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(54 + imageSize);
+    Put16(bytes, 0x4D42);
+    Put32(bytes, 54 + imageSize);
+    Put32(bytes, 0);
+    Put32(bytes, 54);
+    Put32(bytes, 40);
+    Put32(bytes, static_cast<std::uint32_t>(width));
+    Put32(bytes, static_cast<std::uint32_t>(height));
+    Put16(bytes, 1);
+    Put16(bytes, 24);
+    Put32(bytes, 0);
+    Put32(bytes, imageSize);
+    Put32(bytes, 3780);
+    Put32(bytes, 3780);
+    Put32(bytes, 0);
+    Put32(bytes, 0);
+    for (int y = height - 1; y >= 0; --y) {
+        std::uint32_t written = 0;
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            bytes.push_back(static_cast<std::uint8_t>(pixel & image->blue_mask));
+            bytes.push_back(static_cast<std::uint8_t>((pixel & image->green_mask) >> 8));
+            bytes.push_back(static_cast<std::uint8_t>((pixel & image->red_mask) >> 16));
+            written += 3;
+        }
+        for (; written < stride; ++written) {
+            bytes.push_back(0);
+        }
+    }
+    XDestroyImage(image);
+    XCloseDisplay(display);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::fprintf(stderr, "x11-probe: cannot write %s\n", path);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "record-clicks") == 0) {
+        return RecordClicks(argv[2]);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "screenshot") == 0) {
+        return Screenshot(argv[2]);
+    }
+    std::fprintf(stderr, "usage: x11-probe record-clicks OUT | x11-probe screenshot OUT.bmp\n");
+    return 2;
+}
