@@ -1,0 +1,440 @@
+#!/usr/bin/env python3
+"""A practice session: the practice table in Chromium and the companion beside it, on the
+user's display or on a private Xvfb with openbox, with every click on the display recorded.
+
+Used by scripts/practice (the README's first command) and by the end-to-end tests, which
+drive the same pieces through the Session class.
+
+Nothing is left running: every process started here is ended when the session closes, also
+when a step fails; logs and screenshots stay in the session folder for diagnosis.
+"""
+
+import argparse
+import json
+import os
+import pathlib
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+CHROMIUM_FLAGS = [
+    "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    "--disable-default-apps", "--disable-translate", "--no-default-browser-check",
+    "--force-device-scale-factor=1", "--password-store=basic",
+]
+GAME_SIZE = (1024, 768)
+COMPANION_TITLE = "Runevault Zindle 3.0 - Vexa version"
+# Client pixels of the AutoPlay button (left, top, width, height).
+AUTOPLAY_BUTTON = (120, 238, 96, 31)
+SHOW_HINT_BUTTON = (13, 238, 96, 31)
+PLAY_HINT_BUTTON = (13, 269, 96, 31)
+
+# Bounded waits.
+WINDOW_WAIT_S = 30
+SERVER_WAIT_S = 10
+HAND_WAIT_S = 90
+
+
+class SessionError(RuntimeError):
+    pass
+
+
+def wait_for(predicate, timeout_s, what, poll_s=0.1):
+    deadline = time.monotonic() + timeout_s
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(poll_s)
+    raise SessionError(f"timed out after {timeout_s} s waiting for {what}")
+
+
+def cpu_seconds(pid):
+    """User plus system CPU time of a process, in seconds."""
+    fields = pathlib.Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    ticks = int(fields[11]) + int(fields[12])
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
+def peak_rss_mib(pid):
+    for line in pathlib.Path(f"/proc/{pid}/status").read_text().splitlines():
+        if line.startswith("VmHWM:"):
+            return int(line.split()[1]) / 1024.0
+    return 0.0
+
+
+def hold_notation(card_text):
+    """A card of the page's log in zindle-tool's notation."""
+    if card_text == "W":
+        return "??w"
+    return card_text
+
+
+class Session:
+    def __init__(self, folder, build_dir, seed=None, private_display=None, play_speed=1,
+                 always_hint=True):
+        self.folder = pathlib.Path(folder)
+        self.folder.mkdir(parents=True, exist_ok=True)
+        self.build_dir = pathlib.Path(build_dir)
+        self.seed = seed
+        self.play_speed = play_speed
+        self.always_hint = always_hint
+        self.private_display = (private_display if private_display is not None
+                                else not os.environ.get("DISPLAY"))
+        self.processes = {}
+        self.env = dict(os.environ)
+        self.log_path = self.folder / "practice-log.jsonl"
+        self.clicks_path = self.folder / "clicks.txt"
+        self.report_path = self.folder / "companion-report.txt"
+        self.port = None
+        self.browser_window = None
+        self.companion_window = None
+        self.browser_rect = None
+        self.companion_rect = None
+
+    # --- processes ------------------------------------------------------------------------
+
+    def _start(self, name, command, **kwargs):
+        log = open(self.folder / f"{name}.log", "w")
+        process = subprocess.Popen(command, stdout=kwargs.pop("stdout", log), stderr=log,
+                                   env=kwargs.pop("env", self.env), start_new_session=True,
+                                   **kwargs)
+        self.processes[name] = process
+        return process
+
+    def _stop(self, name, grace_s=5):
+        process = self.processes.pop(name, None)
+        if process is None or process.poll() is not None:
+            return
+        try:
+            os.killpg(process.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            return
+        try:
+            process.wait(timeout=grace_s)
+        except subprocess.TimeoutExpired:
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            process.wait(timeout=grace_s)
+
+    def close(self):
+        for name in ["companion", "browser", "recorder", "openbox", "server", "xvfb"]:
+            self._stop(name)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def xdotool(self, *args, check=True, timeout=15):
+        result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+                                env=self.env, timeout=timeout)
+        if check and result.returncode != 0:
+            raise SessionError(f"xdotool {' '.join(map(str, args))}: {result.stderr.strip()}")
+        return result.stdout.strip()
+
+    # --- the pieces -----------------------------------------------------------------------
+
+    def start_display(self):
+        if not self.private_display:
+            return
+        read_end, write_end = os.pipe()
+        self._start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                             "1280x1024x24", "-dpi", "96", "-nolisten", "tcp"],
+                    pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise SessionError("Xvfb did not report a display number")
+        self.env["DISPLAY"] = f":{number}"
+        self._start("openbox", ["openbox"])
+        time.sleep(0.5)
+
+    def start_server(self):
+        process = self._start("server", [sys.executable, str(ROOT / "practice" / "serve"), "0",
+                                         str(self.log_path)], stdout=subprocess.PIPE, text=True)
+        line = process.stdout.readline().strip()
+        if not line.startswith("port "):
+            raise SessionError(f"practice/serve did not start: {line!r}")
+        self.port = int(line.split()[1])
+
+    def start_recorder(self):
+        probe = self.build_dir / "tools" / "x11-probe" / "x11-probe"
+        self._start("recorder", [str(probe), "record-clicks", str(self.clicks_path)])
+        wait_for(lambda: self.clicks_path.exists() and "ready" in self.clicks_path.read_text(),
+                 WINDOW_WAIT_S, "the click recorder")
+
+    def start_browser(self):
+        url = f"http://127.0.0.1:{self.port}/"
+        if self.seed is not None:
+            url += f"?seed={self.seed}"
+        profile = tempfile.mkdtemp(prefix="zindle-chromium-", dir=self.folder)
+        self._start("browser", ["chromium", *CHROMIUM_FLAGS, f"--user-data-dir={profile}",
+                                f"--window-size={GAME_SIZE[0]},{GAME_SIZE[1]}",
+                                "--window-position=0,0", f"--app={url}"])
+        self.browser_window = wait_for(
+            lambda: self.xdotool("search", "--onlyvisible", "--class", "chromium",
+                                 check=False).split(),
+            WINDOW_WAIT_S, "the browser window")[-1]
+        wait_for(lambda: self.page_events("screen"), WINDOW_WAIT_S, "the practice page")
+
+    def start_companion(self, extra_settings=None):
+        """Runs the companion from a folder of its own, so its settings file is the session's."""
+        home = self.folder / "companion"
+        home.mkdir(exist_ok=True)
+        binary = home / "zindle"
+        shutil.copy2(self.build_dir / "app" / "zindle", binary)
+        settings = {
+            "SPEED": {"PlaySpeed:": self.play_speed},
+            "GENERAL": {"AlwaysHint:": int(self.always_hint), "MinimizeToTray:": 0,
+                        "AlwaysOnTop:": 1},
+            "AUTO-PLAY": {"AlwaysPlayAgain:": 1, "PlayTime:": 6, "EditValue:": 0,
+                          "BetMax:": 1},
+            "SOUND": {"PlaySoundOnStart2:": 0},
+        }
+        for section, values in (extra_settings or {}).items():
+            settings.setdefault(section, {}).update(values)
+        with open(home / "Quorvane.ini", "w") as ini:
+            for section, values in settings.items():
+                ini.write(f"[{section}]\n")
+                for key, value in values.items():
+                    ini.write(f"{key}={value}\n")
+        self._start("companion", [str(binary), "--report", str(self.report_path)], cwd=home)
+        self.companion_window = wait_for(
+            lambda: self.xdotool("search", "--onlyvisible", "--name", COMPANION_TITLE,
+                                 check=False).split(),
+            WINDOW_WAIT_S, "the companion's window")[0]
+        # Beside the game, never over it.
+        self.xdotool("windowmove", self.companion_window, GAME_SIZE[0] + 16, 0)
+        time.sleep(0.3)
+
+    def start(self, companion=True, extra_settings=None):
+        try:
+            self.start_display()
+            self.start_server()
+            self.start_recorder()
+            self.start_browser()
+            if companion:
+                self.start_companion(extra_settings)
+        except Exception:
+            self.screenshot("failure.bmp")
+            self.close()
+            raise
+
+    # --- observation ----------------------------------------------------------------------
+
+    def page_events(self, kind=None):
+        if not self.log_path.exists():
+            return []
+        events = []
+        for line in self.log_path.read_text().splitlines():
+            try:
+                event = json.loads(line)
+            except ValueError:
+                continue
+            if kind is None or event.get("type") == kind:
+                events.append(event)
+        return sorted(events, key=lambda e: e.get("seq", 0))
+
+    def clicks(self):
+        presses = []
+        if self.clicks_path.exists():
+            for line in self.clicks_path.read_text().splitlines():
+                parts = line.split()
+                if parts and parts[0] == "press":
+                    presses.append((int(parts[1]), int(parts[2]), int(parts[3])))
+        return presses
+
+    def window_rect(self, window):
+        """Outer-ish rectangle of a window: x, y, width, height from xdotool."""
+        out = self.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        return (int(values["X"]), int(values["Y"]), int(values["WIDTH"]),
+                int(values["HEIGHT"]))
+
+    def screenshot(self, name):
+        if "DISPLAY" not in self.env:
+            return None
+        probe = self.build_dir / "tools" / "x11-probe" / "x11-probe"
+        path = self.folder / name
+        subprocess.run([str(probe), "screenshot", str(path)], env=self.env,
+                       capture_output=True, timeout=30)
+        return path
+
+    def companion_pid(self):
+        process = self.processes.get("companion")
+        return process.pid if process and process.poll() is None else None
+
+    # --- acting like a user -----------------------------------------------------------------
+
+    def click_companion_button(self, button):
+        left, top, width, height = button
+        self.xdotool("mousemove", "--window", self.companion_window, left + width // 2,
+                     top + height // 2)
+        self.xdotool("click", 1)
+
+    def wait_for_events(self, kind, count, timeout_s=None):
+        timeout_s = timeout_s or HAND_WAIT_S * max(count, 1)
+        return wait_for(lambda: len(self.page_events(kind)) >= count and
+                        self.page_events(kind), timeout_s, f"{count} {kind} events")
+
+    def close_companion(self, timeout_s=15):
+        process = self.processes.get("companion")
+        if process is None:
+            return None
+        if process.poll() is None and self.companion_window:
+            self.xdotool("windowclose", self.companion_window, check=False)
+            try:
+                process.wait(timeout=timeout_s)
+            except subprocess.TimeoutExpired:
+                pass
+        self._stop("companion")
+        return process.returncode
+
+
+# --- the summary -------------------------------------------------------------------------------
+
+def strategy_holds(tool, dealt):
+    result = subprocess.run([str(tool), "hold", *map(hold_notation, dealt)],
+                            capture_output=True, text=True, timeout=30)
+    if result.returncode != 0:
+        raise SessionError(f"zindle-tool hold {dealt}: {result.stderr.strip()}")
+    positions = [int(p) for p in result.stdout.split() if p.isdigit()]
+    return [i + 1 in positions for i in range(5)]
+
+
+STAKE_LINES = 5  # the page's stake is bet per line x 5 lines
+
+
+def tokens_before(deal):
+    return deal["tokens"] + STAKE_LINES * deal["bet"]
+
+
+def summarise(session, hands, deals, play_seconds, cpu_monitor_pct, cpu_play_pct, peak_mib,
+              tool):
+    """`hands` are the page's first N hands, `deals` its first N + 1 deals: the token change
+    over N whole hands (bonus picks and prompts included) is what the table held before
+    deal N + 1 less what it held before deal 1, which is what the companion's statistics
+    count from their start-up baseline."""
+    decisions = len(hands)
+    decisions_ok = sum(1 for hand in hands if strategy_holds(tool, hand["dealt"]) == hand["holds"])
+    clicks = session.page_events("click")
+    stray = sum(1 for click in clicks if click.get("element") == "none")
+    bx, by, bw, bh = session.browser_rect
+    outside = 0
+    for _, x, y in session.clicks():
+        if bx <= x < bx + bw and by <= y < by + bh:
+            continue
+        if session.companion_rect:
+            cx, cy, cw, ch = session.companion_rect
+            if cx <= x < cx + cw and cy <= y < cy + ch:
+                continue  # the user's own presses of the companion's buttons
+        outside += 1
+    report = {}
+    if session.report_path.exists():
+        for line in session.report_path.read_text().splitlines():
+            key, _, value = line.partition("=")
+            report[key.strip()] = value.strip()
+    tokens_game = tokens_before(deals[-1]) - tokens_before(deals[0])
+    return {
+        "hands": len(hands),
+        "decisions": decisions,
+        "decisions_ok": decisions_ok,
+        "stray_clicks": stray,
+        "outside_clicks": outside,
+        "games": int(report.get("games", -1)),
+        "tokens_game": tokens_game,
+        "tokens_companion": int(report.get("tokens", 0)),
+        "hands_per_hour": int(len(hands) * 3600 / play_seconds) if play_seconds > 0 else 0,
+        "cpu_monitor_pct": round(cpu_monitor_pct, 2),
+        "cpu_play_pct": round(cpu_play_pct, 2),
+        "peak_rss_mib": round(peak_mib, 1),
+    }
+
+
+def run(args):
+    build_dir = pathlib.Path(args.build_dir)
+    tool = build_dir / "tools" / "zindle-tool" / "zindle-tool"
+    folder = pathlib.Path(args.folder or tempfile.mkdtemp(prefix="zindle-practice-"))
+    print(f"practice: session folder {folder}", flush=True)
+    with Session(folder, build_dir, seed=args.seed) as session:
+        session.start()
+        session.browser_rect = session.window_rect(session.browser_window)
+        session.companion_rect = session.window_rect(session.companion_window)
+        pid = session.companion_pid()
+        if not args.autoplay:
+            print("practice: the table and the companion are open; close the companion to end.")
+            session.processes["companion"].wait()
+            return 0
+
+        # Monitoring: the companion watches the table and shows hints.
+        cpu0, t0 = cpu_seconds(pid), time.monotonic()
+        time.sleep(args.monitor_seconds)
+        cpu_monitor_pct = 100 * (cpu_seconds(pid) - cpu0) / (time.monotonic() - t0)
+
+        session.click_companion_button(AUTOPLAY_BUTTON)
+        cpu1, t1 = cpu_seconds(pid), time.monotonic()
+        session.wait_for_events("hand", max(1, args.hands // 2))
+        session.screenshot("mid-game.bmp")
+        # The companion has counted hand N once it deals hand N + 1.
+        deals = session.wait_for_events("deal", args.hands + 1)[: args.hands + 1]
+        play_seconds = time.monotonic() - t1
+        cpu_play_pct = 100 * (cpu_seconds(pid) - cpu1) / play_seconds
+        peak = peak_rss_mib(pid)
+        code = session.close_companion()
+        if code != 0:
+            print(f"practice: the companion exited with {code}", file=sys.stderr)
+        hands = session.page_events("hand")[: args.hands]
+        summary = summarise(session, hands, deals, play_seconds, cpu_monitor_pct,
+                            cpu_play_pct, peak, tool)
+
+    print(f"hands played          {summary['hands']}")
+    print(f"decisions             {summary['decisions_ok']} of {summary['decisions']} "
+          "as the hold strategy says")
+    print(f"stray clicks          {summary['stray_clicks']} (clicks that hit no element)")
+    print(f"clicks outside        {summary['outside_clicks']}")
+    print(f"games (companion)     {summary['games']}")
+    print(f"tokens                game {summary['tokens_game']}, "
+          f"companion {summary['tokens_companion']}")
+    print(f"hands per hour        {summary['hands_per_hour']}")
+    print(f"CPU                   {summary['cpu_monitor_pct']} % monitoring, "
+          f"{summary['cpu_play_pct']} % playing (of one core)")
+    print(f"peak memory           {summary['peak_rss_mib']} MiB")
+    print(f"screenshot            {folder / 'mid-game.bmp'}")
+    print("summary " + " ".join(f"{k}={v}" for k, v in summary.items()), flush=True)
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build-dir", default=str(ROOT / "build" / "release"))
+    parser.add_argument("--autoplay", dest="autoplay", action="store_true", default=None)
+    parser.add_argument("--no-autoplay", dest="autoplay", action="store_false")
+    parser.add_argument("--hands", type=int, default=25)
+    parser.add_argument("--seed", type=int, default=None)
+    parser.add_argument("--monitor-seconds", type=float, default=20.0)
+    parser.add_argument("--folder", default=None, help="where logs and screenshots go")
+    args = parser.parse_args()
+    if args.autoplay is None:
+        args.autoplay = not os.environ.get("DISPLAY")
+    if args.hands < 1:
+        parser.error("--hands must be at least 1")
+    try:
+        return run(args)
+    except SessionError as error:
+        print(f"practice: {error}", file=sys.stderr)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
