@@ -1,5 +1,7 @@
 #include "platform/sim/Pixels.h"
 
+#include <algorithm>
+
 #include <cstddef>
 
 namespace sim {
@@ -31,10 +33,18 @@ platform::Image24 MakeImage(int width, int height, Rgb fill) {
     image.height = height;
     image.stride = StrideFor(width);
     image.bits.assign(static_cast<std::size_t>(image.stride) * height, 0);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            SetPixel(image, x, y, fill);
-        }
+    if (fill.red == 0 && fill.green == 0 && fill.blue == 0) {
+        return image;
+    }
+    // Fill one row, then copy it: pictures are made for every capture.
+    std::uint8_t* first = image.bits.data();
+    for (int x = 0; x < width; ++x) {
+        first[3 * x] = fill.blue;
+        first[3 * x + 1] = fill.green;
+        first[3 * x + 2] = fill.red;
+    }
+    for (int y = 1; y < height; ++y) {
+        std::copy_n(first, image.stride, image.bits.data() + static_cast<std::size_t>(y) * image.stride);
     }
     return image;
 }

@@ -329,10 +329,15 @@ bool SimDesktop::Capture(Point topLeft, int width, int height, platform::Image24
     for (auto top = topLevel_.rbegin(); top != topLevel_.rend(); ++top) {
         Paint(*top, screen, area, canvas);
     }
+    // Straight into the stored rows (bottom-up, blue-green-red): captures are per tick.
     out = MakeImage(width, height, Rgb{});
     for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = out.bits.data() + static_cast<std::size_t>(height - 1 - y) * out.stride;
+        const Rgb* source = canvas.data() + static_cast<std::size_t>(y) * width;
         for (int x = 0; x < width; ++x) {
-            SetPixel(out, x, y, canvas[static_cast<std::size_t>(y) * width + x]);
+            row[3 * x] = source[x].blue;
+            row[3 * x + 1] = source[x].green;
+            row[3 * x + 2] = source[x].red;
         }
     }
     return true;

@@ -1,0 +1,90 @@
+// One screen-reader tick on a practice-table frame: capture of the game window, the locked
+// area search, the detectors, five cards, the bet and the snapshots. The in-memory desktop
+// stands in for the display, so the capture here is a plain copy of the window's pixels.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "PngReader.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/VirtualTime.h"
+#include "screen/GameScreen.h"
+
+namespace {
+
+platform::Image24 LoadFrame(const std::string& name) {
+    gen::SpriteImage rgb;
+    std::string error;
+    if (!gen::ReadPng(std::string(ZINDLE_FIXTURE_DIR) + "/" + name, rgb, error)) {
+        throw std::runtime_error(error);
+    }
+    platform::Image24 picture = sim::MakeImage(rgb.width, rgb.height, {0, 0, 0});
+    for (int y = 0; y < rgb.height; ++y) {
+        for (int x = 0; x < rgb.width; ++x) {
+            const std::uint8_t* p = rgb.Pixel(x, y);
+            sim::SetPixel(picture, x, y, {p[0], p[1], p[2]});
+        }
+    }
+    return picture;
+}
+
+struct Table {
+    sim::VirtualTime time;
+    sim::SimDesktop desktop{{1280, 1024}};
+    config::Settings settings;
+    app::PlayState playState;
+    engine::ScreenReadings readings;
+    input::Mouse mouse{desktop, time, [] {}, [] { return 0; }};
+    screen::GameScreen reader{{desktop, time, mouse, settings, playState, readings,
+                               [] { return platform::Point{-1, -1}; }, [] { return 0; }}};
+
+    explicit Table(const std::string& frame) {
+        const platform::Image24 picture = LoadFrame(frame);
+        sim::WindowSpec spec;
+        spec.className = "Chromium";
+        spec.title = "Runevault";
+        spec.outer = {0, 0, picture.width, picture.height};
+        const auto window = desktop.AddWindow(spec);
+        desktop.SetContents(window, picture);
+        desktop.SetForeground(window);
+    }
+};
+
+void BM_LockedTick(benchmark::State& state) {
+    Table table("draw-0.png");
+    for (int tick = 0; tick < 6; ++tick) {
+        table.reader.ReadGameState();
+    }
+    if (!table.reader.IsLocked()) {
+        state.SkipWithError("the frame was not located");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(table.reader.ReadGameState());
+    }
+}
+BENCHMARK(BM_LockedTick)->Unit(benchmark::kMicrosecond);
+
+void BM_CaptureOnly(benchmark::State& state) {
+    Table table("draw-0.png");
+    platform::Image24 out;
+    for (auto _ : state) {
+        table.desktop.Capture({0, 0}, 1025, 769, out);
+        benchmark::DoNotOptimize(out.bits.data());
+    }
+}
+BENCHMARK(BM_CaptureOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_UnlockedScanOfAnEmptyWindow(benchmark::State& state) {
+    Table table("draw-0.png");
+    table.desktop.SetContents(table.desktop.TopLevelWindows().front(),
+                              sim::MakeImage(1024, 768, {40, 90, 40}));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(table.reader.ReadGameState());  // one phase per tick
+    }
+}
+BENCHMARK(BM_UnlockedScanOfAnEmptyWindow)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
