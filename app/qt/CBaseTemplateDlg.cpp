@@ -1,0 +1,398 @@
+#include "app/qt/CBaseTemplateDlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSoundEffect>
+#include <QSystemTrayIcon>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+#include <cstdlib>
+#include <ctime>
+
+#include "app/ExternalAddresses.h"
+#include "app/TimerIds.h"
+#include "app/qt/CAboutDlg.h"
+#include "config/ProgramPaths.h"
+#include "config/SettingsFile.h"
+#include "config/qt/CProgramOptions.h"
+#include "helplib/HelpLibrary.h"
+#include "ticker/StatusBarTicker.h"
+#include "ticker/download/TickerDownload.h"
+#include "ticker/qt/QtTickerWindowHost.h"
+#include "ui/BitmapResources.h"
+
+namespace app {
+
+namespace {
+
+// Client pixels of the controls after start-up (the button pictures are 96 x 31).
+constexpr int kButtonWidth = 96;
+constexpr int kButtonHeight = 31;
+constexpr QPoint kShowHintPlace(13, 238);
+constexpr QPoint kPlayHintPlace(13, 269);
+constexpr QPoint kAutoPlayPlace(120, 238);
+constexpr QPoint kCollapsePlace(120, 269);
+// The display's control (141 x 109 dialog units at 5, 7) in pixels: x * 6 / 4, y * 13 / 8.
+constexpr QRect kDisplayPlace(5 * 6 / 4, 7 * 13 / 8, 141 * 6 / 4, 109 * 13 / 8);
+// Dense screens: the display's place and the window's growth.
+constexpr QRect kDenseDisplayPlace(8, 11, 220, 180);
+constexpr int kBaseDpi = 96;
+
+int RandomInt() { return std::rand(); }
+
+}  // namespace
+
+CBaseTemplateDlg::CBaseTemplateDlg(Services services, QWidget* parent)
+    : ui::CSkinDialog(kSkinBitmap, parent),
+      services_(services),
+      mouse_(services.desktop, services.clock, [this] { PumpMessages(); }, &RandomInt),
+      engine_(readings_, services.settings, services.clock),
+      screen_(screen::GameScreen::Dependencies{
+          services.desktop, services.clock, mouse_, services.settings, services.playState,
+          readings_, [this] { return engine_.ClickPoint(); }, &RandomInt}),
+      engineAdapter_(engine_),
+      screenAdapter_(screen_),
+      pictures_(screen_),
+      display_(services.settings, Client()),
+      playCycle_(PlayCycle::Ports{screenAdapter_, engineAdapter_, *this, *this},
+                 PlayCycle::Platform{services.desktop, timers_, services.clock, mouse_},
+                 services.settings, services.playState) {
+    setWindowTitle(QString::fromLatin1(kTitle));
+    // A top-level window of its own with a title, a system menu and a minimise box; no
+    // maximise box and no resizing.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setObjectName(QStringLiteral("CBaseTemplateDlg"));
+    display_.setObjectName(QString::number(kDisplayControl));
+    display_.SetPictures(&pictures_);
+    display_.SetClickPointSource([this] { return engine_.ClickPoint(); });
+    autoPlayButton_.setText(QStringLiteral("AutoPlay"));
+    showHintButton_.setText(QStringLiteral("Show Hint"));
+    playHintButton_.setText(QStringLiteral("Play Hint"));
+    collapseButton_.setText(QStringLiteral("Collapse"));
+    autoPlayButton_.setObjectName(QString::number(kAutoPlayControl));
+    showHintButton_.setObjectName(QString::number(kShowHintControl));
+    playHintButton_.setObjectName(QString::number(kPlayHintControl));
+    collapseButton_.setObjectName(QString::number(kCollapseControl));
+    // Show Hint is the dialog's default button: it starts in its hover look.
+    showHintButton_.SetDefaultButtonLook();
+
+    tickerAnchor_ = new QWidget(Client());
+    tickerAnchor_->setObjectName(QString::number(kTickerControl));
+    tickerAnchor_->setProperty("controlId", static_cast<int>(kTickerControl));
+    tickerAnchor_->hide();
+
+    connect(&showHintButton_, &QAbstractButton::clicked, this, [this] { playCycle_.ShowHint(); });
+    connect(&playHintButton_, &QAbstractButton::clicked, this, [this] { playCycle_.PlayHint(); });
+    connect(&autoPlayButton_, &QAbstractButton::clicked, this,
+            [this] { playCycle_.ToggleAutoPlay(); });
+    connect(&collapseButton_, &QAbstractButton::clicked, this,
+            [this] { playCycle_.ToggleCollapse(); });
+    timers_.SetHandler([this](unsigned timerId) { playCycle_.OnTimer(timerId); });
+    BuildMenus();
+}
+
+CBaseTemplateDlg::~CBaseTemplateDlg() {
+    RemoveTrayIcon();
+    // The ticker's thread is not waited for; it goes on alone with its own state.
+    ticker_.reset();
+}
+
+bool CBaseTemplateDlg::OnInitDialog() {
+    // 1. The skin: expanded, the client rectangle, the buttons' looks. The default button
+    //    keeps its hover look through the first SetBitmaps.
+    InitSkinDialog();
+    showHintButton_.SetDefaultButtonLook();
+    // 2. The main icon.
+    mainIcon_ = ui::LoadIconResource(kMainIcon);
+    setWindowIcon(mainIcon_);
+    // 3. The display on control 1009.
+    display_.setGeometry(kDisplayPlace);
+    display_.show();
+    // 4. The options dialog's two small icons.
+    browseIcon_ = ui::LoadIconResource(kBrowseIcon);
+    playIcon_ = ui::LoadIconResource(kPlayIcon);
+    // 5. The base state text is the screen reader's own (23 dots until the area is found).
+    // 6. The engine's random choices depend on this seed.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // 7. The settings.
+    config::LoadSettings(services_.settings);
+    // 8. Topmost or explicitly not.
+    ApplyAlwaysOnTop();
+    // 9. The start-up sound.
+    PlayStartSound();
+    // 10, 11 and 17 are PlayCycle::Start at the end: no timer fires before this returns.
+    // 12. The main window's handle.
+    services_.playState.mainWindow = static_cast<platform::WindowId>(winId());
+    // 13. The notification-area icon, not shown yet.
+    trayIcon_ = new QSystemTrayIcon(mainIcon_, this);
+    trayIcon_->setToolTip(QString::fromLatin1(kTrayTip));
+    trayMenu_ = new QMenu(this);
+    connect(trayMenu_->addAction(QStringLiteral("Restore")), &QAction::triggered, this,
+            [this] { OnRestore(); });
+    trayMenu_->addSeparator();
+    connect(trayMenu_->addAction(QStringLiteral("Options")), &QAction::triggered, this,
+            [this] { OnOptions(); });
+    trayMenu_->addSeparator();
+    connect(trayMenu_->addAction(QStringLiteral("Exit")), &QAction::triggered, this,
+            [this] { close(); });
+    trayIcon_->setContextMenu(trayMenu_);
+    connect(trayIcon_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick) {
+                    OnRestore();
+                    raise();
+                    activateWindow();
+                }
+            });
+    // 14. The controls' places.
+    LayOutControls();
+    // 15. Dense screens.
+    AdaptToScreenDpi();
+    // 16. The news ticker, unless Control is held.
+    if (services_.startTicker) {
+        StartTicker();
+    }
+    // 10, 11, 17.
+    playCycle_.Start();
+    return true;
+}
+
+void CBaseTemplateDlg::BuildMenus() {
+    menuBar_ = new QMenuBar(this);
+    Layout()->setMenuBar(menuBar_);
+
+    QMenu* options = menuBar_->addMenu(QStringLiteral("Options"));
+    connect(options->addAction(QStringLiteral("Program options")), &QAction::triggered, this,
+            [this] { OnOptions(); });
+    options->addSeparator();
+    connect(options->addAction(QStringLiteral("Request a feature")), &QAction::triggered, this,
+            [] { RequestAFeature(); });
+
+    QMenu* rooms = menuBar_->addMenu(QStringLiteral("Rooms"));
+    struct Room {
+        const char* text;
+        const char* tab;
+    };
+    // "50+" opens the tab "50".
+    static constexpr Room kRooms[] = {{"Topics", "topics"}, {"Teens", "teens"}, {"20s", "20s"},
+                                      {"30s", "30s"},       {"40s", "40s"},     {"50+", "50"}};
+    for (const Room& room : kRooms) {
+        const char* tab = room.tab;
+        connect(rooms->addAction(QString::fromLatin1(room.text)), &QAction::triggered, this,
+                [this, tab] { OnRoom(tab); });
+    }
+
+    QMenu* help = menuBar_->addMenu(QStringLiteral("Help"));
+    connect(help->addAction(QStringLiteral("About Runevault Zindle")), &QAction::triggered, this,
+            [this] { OnAbout(); });
+    help->addSeparator();
+    connect(help->addAction(QStringLiteral("Website")), &QAction::triggered, this,
+            [] { Forum(); });
+    connect(help->addAction(QStringLiteral("Instructions")), &QAction::triggered, this,
+            [] { HelpFile(); });
+    help->addSeparator();
+    connect(help->addAction(QStringLiteral("&Submit a bug report")), &QAction::triggered, this,
+            [this] { BugReport("hlpmenu", screen_.GameWindow()); });
+}
+
+void CBaseTemplateDlg::LayOutControls() {
+    const int w = Client()->width();
+    const int h = Client()->height();
+    tickerAnchor_->setGeometry(w - 75, h - 17, 71, 14);
+    showHintButton_.setGeometry(QRect(kShowHintPlace, QSize(kButtonWidth, kButtonHeight)));
+    playHintButton_.setGeometry(QRect(kPlayHintPlace, QSize(kButtonWidth, kButtonHeight)));
+    autoPlayButton_.setGeometry(QRect(kAutoPlayPlace, QSize(kButtonWidth, kButtonHeight)));
+    collapseButton_.setGeometry(QRect(kCollapsePlace, QSize(kButtonWidth, kButtonHeight)));
+    for (ui::CBitmapBtn* button :
+         {&showHintButton_, &playHintButton_, &autoPlayButton_, &collapseButton_}) {
+        button->show();
+        button->update();
+    }
+}
+
+void CBaseTemplateDlg::AdaptToScreenDpi() {
+    // The desktop reports one logical DPI for both directions; their average is that value.
+    const int averageDpi = services_.desktop.Dpi();
+    if (averageDpi <= kBaseDpi) {
+        return;
+    }
+    const double heightFactor = averageDpi > 144 ? 1.39 : averageDpi > 120 ? 1.21 : 1.18;
+    display_.setGeometry(kDenseDisplayPlace);
+    ResizeClient(static_cast<int>(227 * 1.03), static_cast<int>(328 * heightFactor));
+}
+
+void CBaseTemplateDlg::StartTicker() {
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) {
+        return;
+    }
+    ticker_ = std::make_unique<ticker::StatusBarTicker>(&ticker::DownloadTickerFile);
+    tickerHost_ = std::make_shared<ticker::QtTickerWindowHost>(Client());
+    ticker_->Configure(tickerHost_, kTickerControl, std::string(kTickerUrl),
+                       {"ALL", "RUNEVAULT", "CARD", "VEXA"}, ticker::Rgb{255, 255, 255},
+                       ticker::Rgb{255, 0, 0});
+    // Asked again: a Control press between the two calls also keeps the ticker stopped.
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) {
+        return;
+    }
+    ticker_->Start();
+}
+
+void CBaseTemplateDlg::ApplyAlwaysOnTop() {
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, services_.settings.AlwaysOnTop);
+    // Changing a window flag hides a shown window; show it again where it was.
+    if (wasVisible) {
+        show();
+    }
+    if (services_.settings.AlwaysOnTop) {
+        raise();
+        activateWindow();
+    }
+}
+
+void CBaseTemplateDlg::PlayStartSound() {
+    const config::Settings& settings = services_.settings;
+    if (!settings.PlaySoundOnStart2 || settings.SoundFile.empty()) {
+        return;
+    }
+    const std::string path = config::MakeFullPath(config::GetProgramFolder(), settings.SoundFile);
+    // A missing file plays nothing and says nothing.
+    if (!QFileInfo(QString::fromStdString(path)).isFile()) {
+        return;
+    }
+    startSound_ = new QSoundEffect(this);
+    startSound_->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
+    startSound_->play();
+}
+
+void CBaseTemplateDlg::OnOptions() {
+    config::CProgramOptions dialog(services_.settings, config::SettingsFilePath(), playIcon_,
+                                   browseIcon_, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    config::LoadSettings(services_.settings);
+    ApplyAlwaysOnTop();
+}
+
+void CBaseTemplateDlg::OnRoom(const char* tab) {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(GameRoomUrl(tab))));
+}
+
+void CBaseTemplateDlg::OnAbout() {
+    CAboutDlg about(mainIcon_, this);
+    about.exec();
+}
+
+void CBaseTemplateDlg::OnRestore() {
+    showNormal();
+    RemoveTrayIcon();
+}
+
+ui::CBitmapBtn& CBaseTemplateDlg::Button(MainControlId id) {
+    switch (id) {
+        case kAutoPlayControl: return autoPlayButton_;
+        case kPlayHintControl: return playHintButton_;
+        case kCollapseControl: return collapseButton_;
+        default: return showHintButton_;
+    }
+}
+
+void CBaseTemplateDlg::closeEvent(QCloseEvent* event) {
+    RemoveTrayIcon();
+    ui::CSkinDialog::closeEvent(event);
+}
+
+void CBaseTemplateDlg::changeEvent(QEvent* event) {
+    ui::CSkinDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() &&
+        services_.settings.MinimizeToTray) {
+        timers_.Arm(kTrayTimer, kTrayDelayMs);
+    }
+}
+
+void CBaseTemplateDlg::RemoveTrayIcon() {
+    if (trayIcon_ != nullptr) {
+        trayIcon_->hide();
+    }
+}
+
+void CBaseTemplateDlg::PumpMessages() {
+    // Pauses inside a click run pump the GUI thread; a pause inside a handler that the
+    // pump itself dispatched must not pump again, or handlers would nest without bound.
+    if (pumping_) {
+        return;
+    }
+    pumping_ = true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    pumping_ = false;
+}
+
+// --- MainWindowPort ------------------------------------------------------------------------
+
+void CBaseTemplateDlg::SetText(int line, const std::string& text) {
+    if (line >= 0) {
+        ui::CSkinDialog::SetText(static_cast<unsigned>(line), text, true);
+    }
+}
+
+void CBaseTemplateDlg::SetAutoPlayLook(bool running) { ui::CSkinDialog::SetAutoPlayLook(running); }
+
+bool CBaseTemplateDlg::IsAutoPlayButtonAt(platform::Point screen) const {
+    if (!autoPlayButton_.isVisible()) {
+        return false;
+    }
+    const QPoint local = autoPlayButton_.mapFromGlobal(QPoint(screen.x, screen.y));
+    return autoPlayButton_.rect().contains(local);
+}
+
+void CBaseTemplateDlg::HideToTray() {
+    // Without a notification area the window stays minimised rather than vanish.
+    if (trayIcon_ == nullptr || !QSystemTrayIcon::isSystemTrayAvailable()) {
+        return;
+    }
+    hide();
+    trayIcon_->show();
+}
+
+void CBaseTemplateDlg::SetDisplayVisible(bool visible) {
+    display_.setVisible(visible);
+    SetExpanded(visible);
+    SetCollapseOffset(PlayCycle::kCollapseOffsetPx);
+}
+
+void CBaseTemplateDlg::ShiftButtonsAndBottom(int dy) {
+    for (ui::CBitmapBtn* button :
+         {&showHintButton_, &playHintButton_, &autoPlayButton_, &collapseButton_}) {
+        button->move(button->pos() + QPoint(0, dy));
+    }
+    ResizeClient(Client()->width(), Client()->height() + dy);
+}
+
+void CBaseTemplateDlg::SetShowHintEnabled(bool enabled) { showHintButton_.setEnabled(enabled); }
+
+void CBaseTemplateDlg::SetCollapseText(const std::string& text) {
+    collapseButton_.setText(QString::fromStdString(text));
+}
+
+void CBaseTemplateDlg::SetCollapseLook(bool expanded) { ui::CSkinDialog::SetCollapseLook(expanded); }
+
+// --- DisplayPort ---------------------------------------------------------------------------
+
+void CBaseTemplateDlg::SetState(const screen::GameStateString& state) {
+    display_.SetState(state.Text());
+}
+
+void CBaseTemplateDlg::SetMoves(const Move& move) { display_.SetMoves(move); }
+
+}  // namespace app

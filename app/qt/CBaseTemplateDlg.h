@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QIcon>
+#include <QPointer>
+#include <memory>
+#include <string>
+
+#include "app/EngineAdapter.h"
+#include "app/GameScreenAdapter.h"
+#include "app/PlayCycle.h"
+#include "app/PlayPorts.h"
+#include "app/PlayState.h"
+#include "app/qt/GameScreenPictures.h"
+#include "app/qt/QtTimerHost.h"
+#include "config/Settings.h"
+#include "engine/Engine.h"
+#include "engine/ScreenReadings.h"
+#include "input/Mouse.h"
+#include "platform/Clock.h"
+#include "platform/Desktop.h"
+#include "screen/GameScreen.h"
+#include "ui/CSkinDialog.h"
+#include "ui/ZindleDisplay.h"
+
+class QMenu;
+class QMenuBar;
+class QSystemTrayIcon;
+class QSoundEffect;
+
+namespace ticker {
+class StatusBarTicker;
+class QtTickerWindowHost;
+}  // namespace ticker
+
+namespace app {
+
+/// Control ids of the main dialog that code refers to.
+enum MainControlId : int {
+    kAutoPlayControl = 1003,
+    kShowHintControl = 1004,
+    kPlayHintControl = 1005,
+    kCollapseControl = 1006,
+    kDisplayControl = 1009,
+    kTickerControl = 1010,
+};
+
+/// The main window: the skinned dialog with the hint display, the four commands, the menus,
+/// the notification-area icon and the play cycle behind them. It owns the engine, the screen
+/// reader and the display for its whole life.
+class CBaseTemplateDlg : public ui::CSkinDialog, private MainWindowPort, private DisplayPort {
+public:
+    static constexpr const char* kTitle = "Runevault Zindle 3.0 - Vexa version";
+    static constexpr const char* kTrayTip = "Runevault Zindle";
+    static constexpr int kSkinBitmap = 156;
+    static constexpr int kMainIcon = 128;
+    static constexpr int kPlayIcon = 133;
+    static constexpr int kBrowseIcon = 134;
+
+    /// What the window runs on; everything must outlive it.
+    struct Services {
+        platform::Desktop& desktop;
+        platform::Clock& clock;
+        config::Settings& settings;
+        PlayState& playState;
+        /// Where the ticker starts (the real program); empty leaves the ticker out.
+        bool startTicker = true;
+    };
+
+    explicit CBaseTemplateDlg(Services services, QWidget* parent = nullptr);
+    ~CBaseTemplateDlg() override;
+
+    /// The dialog initialisation, in its fixed order; call once before exec(). True.
+    bool OnInitDialog();
+
+    // The commands.
+    void OnOptions();
+    void OnRoom(const char* tab);
+    void OnAbout();
+    void OnRestore();
+
+    PlayCycle& Cycle() { return playCycle_; }
+    ui::ZindleDisplay& Display() { return display_; }
+    QtTimerHost& Timers() { return timers_; }
+    QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
+    QMenuBar* MenuBar() const { return menuBar_; }
+    ui::CBitmapBtn& Button(MainControlId id);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // MainWindowPort
+    void SetText(int line, const std::string& text) override;
+    void SetAutoPlayLook(bool running) override;
+    bool IsAutoPlayButtonAt(platform::Point screen) const override;
+    void HideToTray() override;
+    void SetDisplayVisible(bool visible) override;
+    void ShiftButtonsAndBottom(int dy) override;
+    void SetShowHintEnabled(bool enabled) override;
+    void SetCollapseText(const std::string& text) override;
+    void SetCollapseLook(bool expanded) override;
+    // DisplayPort
+    void SetState(const screen::GameStateString& state) override;
+    void SetMoves(const Move& move) override;
+
+    void BuildMenus();
+    void LayOutControls();
+    void AdaptToScreenDpi();
+    void StartTicker();
+    void ApplyAlwaysOnTop();
+    void PlayStartSound();
+    void RemoveTrayIcon();
+    void PumpMessages();
+
+    Services services_;
+    engine::ScreenReadings readings_;
+    input::Mouse mouse_;
+    engine::Engine engine_;
+    screen::GameScreen screen_;
+    EngineAdapter engineAdapter_;
+    GameScreenAdapter screenAdapter_;
+    GameScreenPictures pictures_;
+    ui::ZindleDisplay display_;
+    QtTimerHost timers_;
+    PlayCycle playCycle_;
+
+    QIcon mainIcon_;
+    QIcon playIcon_;
+    QIcon browseIcon_;
+    QMenuBar* menuBar_ = nullptr;
+    QWidget* tickerAnchor_ = nullptr;
+    QSystemTrayIcon* trayIcon_ = nullptr;
+    QMenu* trayMenu_ = nullptr;
+    QSoundEffect* startSound_ = nullptr;
+    std::unique_ptr<ticker::StatusBarTicker> ticker_;
+    std::shared_ptr<ticker::QtTickerWindowHost> tickerHost_;
+    bool pumping_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,27 @@
+#pragma once
+
+// The help library: the program's help menu items and the bug-report dialog. A shared
+// library of its own, with plain C entry points, so it can be replaced without rebuilding the
+// program.
+
+#include <cstdint>
+
+#if defined(ZINDLE_HELP_BUILDING) && defined(__GNUC__)
+#define ZINDLE_HELP_API __attribute__((visibility("default")))
+#else
+#define ZINDLE_HELP_API
+#endif
+
+extern "C" {
+
+/// Opens the maker's page for requesting a feature in the default browser.
+ZINDLE_HELP_API void RequestAFeature();
+/// Opens the program's bundled instructions; does nothing when they are not installed.
+ZINDLE_HELP_API void HelpFile();
+/// Opens the maker's web site in the default browser.
+ZINDLE_HELP_API void Forum();
+/// Shows the modal "Send Bug Report" dialog (X11 class "libBRDlg"). `tag` names where it was
+/// opened from; `window` is the game window (an X window id, 0 for none), of which the user
+/// may attach a screenshot. The report is saved to a local folder; nothing is sent.
+ZINDLE_HELP_API void BugReport(const char* tag, std::uint64_t window);
+}
