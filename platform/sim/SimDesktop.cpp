@@ -287,8 +287,25 @@ bool SimDesktop::IsOwnWindow(WindowId window) const {
 
 // Paints a window and then its children (bottom first, so the topmost ends up on top),
 // each clipped to its parent, into a canvas covering `area` (screen coordinates).
+namespace {
+
+/// The stored row of picture row `y` (rows are kept bottom-up).
+std::uint8_t* RowOf(platform::Image24& picture, int y) {
+    return picture.bits.data() + static_cast<std::size_t>(picture.height - 1 - y) * picture.stride;
+}
+
+void PutRun(std::uint8_t* target, const Rgb* source, int count) {
+    for (int x = 0; x < count; ++x) {
+        target[3 * x] = source[x].blue;
+        target[3 * x + 1] = source[x].green;
+        target[3 * x + 2] = source[x].red;
+    }
+}
+
+}  // namespace
+
 void SimDesktop::Paint(WindowId window, const Rect& clip, const Rect& area,
-                       std::vector<Rgb>& canvas) const {
+                       platform::Image24& out) const {
     if (!IsShown(window)) {
         return;
     }
@@ -296,18 +313,15 @@ void SimDesktop::Paint(WindowId window, const Rect& clip, const Rect& area,
     const Rect outer = *OuterRect(window);
     const Rect windowClip = Intersect(outer, clip);
     const Rect visible = Intersect(windowClip, area);
-    const int areaWidth = area.Width();
     for (int y = visible.top; y < visible.bottom; ++y) {
-        const auto source = record.pixels.begin() +
+        const Rgb* source = record.pixels.data() +
                             static_cast<std::ptrdiff_t>(y - outer.top) * record.width +
                             (visible.left - outer.left);
-        const auto target = canvas.begin() +
-                            static_cast<std::ptrdiff_t>(y - area.top) * areaWidth +
-                            (visible.left - area.left);
-        std::copy_n(source, visible.Width(), target);
+        PutRun(RowOf(out, y - area.top) + 3 * (visible.left - area.left), source,
+               visible.Width());
     }
     for (auto child = record.children.rbegin(); child != record.children.rend(); ++child) {
-        Paint(*child, windowClip, area, canvas);
+        Paint(*child, windowClip, area, out);
     }
 }
 
@@ -318,27 +332,20 @@ bool SimDesktop::Capture(Point topLeft, int width, int height, platform::Image24
     }
     const Rect area{topLeft.x, topLeft.y, topLeft.x + width, topLeft.y + height};
     const Rect screen{0, 0, screenSize_.width, screenSize_.height};
-    // Off-screen pixels are black; on-screen ones start as the desktop background.
-    std::vector<Rgb> canvas(static_cast<std::size_t>(width) * height, Rgb{0, 0, 0});
+    // Off-screen pixels are black; on-screen ones start as the desktop background. Windows are
+    // drawn bottom to top straight into the picture's rows: captures happen every tick.
+    out = MakeImage(width, height, Rgb{0, 0, 0});
     const Rect onScreen = Intersect(area, screen);
-    for (int y = onScreen.top; y < onScreen.bottom; ++y) {
-        std::fill_n(canvas.begin() + static_cast<std::ptrdiff_t>(y - area.top) * width +
-                        (onScreen.left - area.left),
-                    onScreen.Width(), background_);
+    if (onScreen.Width() > 0) {
+        const std::vector<Rgb> backgroundRun(static_cast<std::size_t>(onScreen.Width()),
+                                             background_);
+        for (int y = onScreen.top; y < onScreen.bottom; ++y) {
+            PutRun(RowOf(out, y - area.top) + 3 * (onScreen.left - area.left),
+                   backgroundRun.data(), onScreen.Width());
+        }
     }
     for (auto top = topLevel_.rbegin(); top != topLevel_.rend(); ++top) {
-        Paint(*top, screen, area, canvas);
-    }
-    // Straight into the stored rows (bottom-up, blue-green-red): captures are per tick.
-    out = MakeImage(width, height, Rgb{});
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = out.bits.data() + static_cast<std::size_t>(height - 1 - y) * out.stride;
-        const Rgb* source = canvas.data() + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            row[3 * x] = source[x].blue;
-            row[3 * x + 1] = source[x].green;
-            row[3 * x + 2] = source[x].red;
-        }
+        Paint(*top, screen, area, out);
     }
     return true;
 }

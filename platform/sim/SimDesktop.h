@@ -177,8 +177,10 @@ private:
                            std::vector<platform::WindowId>& out) const;
     platform::WindowId DeepestAt(const std::vector<platform::WindowId>& stack,
                                  platform::Point screen, const platform::Rect& clip) const;
-    void Paint(platform::WindowId window, const platform::Rect& clip,
-               const platform::Rect& area, std::vector<Rgb>& canvas) const;
+    /// Draws a window and its children into `out`, a picture of the screen rectangle `area`
+    /// (top-left origin, rows stored bottom-up), clipped to `clip`.
+    void Paint(platform::WindowId window, const platform::Rect& clip, const platform::Rect& area,
+               platform::Image24& out) const;
     void Record(InputEvent event);
     platform::Point ClampToScreen(platform::Point point) const;
 

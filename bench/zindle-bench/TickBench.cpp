@@ -1,6 +1,6 @@
-// One screen-reader tick on a practice-table frame: capture of the game window, the locked
-// area search, the detectors, five cards, the bet and the snapshots. The in-memory desktop
-// stands in for the display, so the capture here is a plain copy of the window's pixels.
+// Whole screen-reader ticks on a 1024 x 768 practice-table frame: capture of the game window,
+// the area search, the detectors, five cards, the bet and the snapshots. The in-memory desktop
+// stands in for the display, so the capture here is a copy of the window's pixels.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -50,7 +50,7 @@ struct Table {
     }
 };
 
-void BM_LockedTick(benchmark::State& state) {
+void BM_TickLocked(benchmark::State& state) {
     Table table("draw-0.png");
     for (int tick = 0; tick < 6; ++tick) {
         table.reader.ReadGameState();
@@ -63,28 +63,23 @@ void BM_LockedTick(benchmark::State& state) {
         benchmark::DoNotOptimize(table.reader.ReadGameState());
     }
 }
-BENCHMARK(BM_LockedTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickLocked)->Unit(benchmark::kMicrosecond);
 
-void BM_CaptureOnly(benchmark::State& state) {
+/// A tick that has to search: a reader fresh from start-up finds the frame's anchor in the
+/// first quarter it scans, then reads the table.
+void BM_TickUnlocked(benchmark::State& state) {
     Table table("draw-0.png");
-    platform::Image24 out;
     for (auto _ : state) {
-        table.desktop.Capture({0, 0}, 1025, 769, out);
-        benchmark::DoNotOptimize(out.bits.data());
+        screen::GameScreen reader{{table.desktop, table.time, table.mouse, table.settings,
+                                   table.playState, table.readings,
+                                   [] { return platform::Point{-1, -1}; }, [] { return 0; }}};
+        benchmark::DoNotOptimize(reader.ReadGameState());
+        if (!reader.IsAreaLocated()) {
+            state.SkipWithError("the frame was not located in the first phase");
+            return;
+        }
     }
 }
-BENCHMARK(BM_CaptureOnly)->Unit(benchmark::kMicrosecond);
-
-void BM_UnlockedScanOfAnEmptyWindow(benchmark::State& state) {
-    Table table("draw-0.png");
-    table.desktop.SetContents(table.desktop.TopLevelWindows().front(),
-                              sim::MakeImage(1024, 768, {40, 90, 40}));
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(table.reader.ReadGameState());  // one phase per tick
-    }
-}
-BENCHMARK(BM_UnlockedScanOfAnEmptyWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickUnlocked)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
