@@ -32,6 +32,10 @@ public:
     explicit SkinSurface(CSkinDialog& owner) : QWidget(&owner), owner_(owner) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
+        // A window of its own, as a dialog's client area is: the desktop can then tell its
+        // size apart from the menu bar's.
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
     }
 
 protected:
