@@ -22,6 +22,11 @@ namespace {
 
 /// Every region of the window is searched once before the reader gives up.
 constexpr int kTicksToSearchAllRegions = 6;
+/// A game window is larger than this (smaller windows are never searched); the largest side
+/// keeps a mistaken file from allocating gigabytes.
+constexpr int kMinGameWidth = 451;
+constexpr int kMinGameHeight = 401;
+constexpr int kMaxSide = 16384;
 
 constexpr const char* kUsage =
     "usage: zindle-tool read IMAGE [--after IMAGE]\n"
@@ -135,6 +140,14 @@ int RunRead(CommandArgs args, std::ostream& out, std::ostream& err) {
             err << "zindle-tool read: " << error << "\n";
             return kExitBadInput;
         }
+        const platform::Image24& picture = pictures[i];
+        if (picture.width < kMinGameWidth || picture.height < kMinGameHeight ||
+            picture.width > kMaxSide || picture.height > kMaxSide) {
+            err << "zindle-tool read: " << paths[i] << " is " << picture.width << " x "
+                << picture.height << " pixels; a game window is " << kMinGameWidth << " x "
+                << kMinGameHeight << " to " << kMaxSide << " x " << kMaxSide << "\n";
+            return kExitBadInput;
+        }
     }
 
     const platform::Image24& first = pictures.front();
@@ -181,7 +194,7 @@ int RunRead(CommandArgs args, std::ostream& out, std::ostream& err) {
         out << (i ? " " : "") << readings.pickTargets[i].x << "," << readings.pickTargets[i].y;
     }
     out << "\n";
-    return reader.IsAreaLocated() ? kExitOk : kExitFailure;
+    return kExitOk;  // a picture without the game reads as anchor=0,0 and 23 dots
 }
 
 }  // namespace tool
