@@ -126,7 +126,11 @@ void CSkinDialog::SetCollapseLook(bool expanded) {
 
 QWidget* CSkinDialog::Client() const { return client_; }
 
-void CSkinDialog::ResizeClient(int width, int height) { client_->setFixedSize(width, height); }
+void CSkinDialog::ResizeClient(int width, int height) {
+    client_->setFixedSize(width, height);
+    // A hidden window gets its resize event only when shown; the texts follow at once.
+    OnClientResize(width, height);
+}
 
 void CSkinDialog::OnClientResize(int width, int height) {
     // Minimising reports a zero height: keep the rectangles as they were.

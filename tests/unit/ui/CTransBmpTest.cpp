@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include "screen/image/CxImage.h"
+#include "ui/CTransBmp.h"
+
+namespace {
+
+constexpr QRgb kTarget = 0xFF0000FFu;  // opaque blue underneath
+
+QImage Target(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(kTarget);
+    return image;
+}
+
+TEST(CTransBmp, EmptyDrawsNothingAndHasNoSize) {
+    ui::CTransBmp empty;
+    EXPECT_EQ(empty.GetSize(), QSize(0, 0));
+    QImage target = Target(4, 4);
+    QPainter painter(&target);
+    empty.Draw(painter, 0, 0);
+    empty.StretchDraw(painter, 0, 0, 4, 4);
+    painter.end();
+    EXPECT_EQ(target, Target(4, 4));
+}
+
+TEST(CTransBmp, MaskMarksOnlyPureWhite) {
+    QImage picture(3, 1, QImage::Format_RGB32);
+    picture.setPixel(0, 0, qRgb(255, 255, 255));
+    picture.setPixel(1, 0, qRgb(254, 255, 255));
+    picture.setPixel(2, 0, qRgb(0, 0, 0));
+    const QImage mask = ui::CTransBmp(picture).CreateMask();
+    EXPECT_EQ(mask.pixelIndex(0, 0), 1);
+    EXPECT_EQ(mask.pixelIndex(1, 0), 0);
+    EXPECT_EQ(mask.pixelIndex(2, 0), 0);
+}
+
+TEST(CTransBmp, AllWhiteIsInvisibleAndNoWhiteIsOpaque) {
+    QImage white(5, 5, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QImage red(5, 5, QImage::Format_RGB32);
+    red.fill(qRgb(200, 0, 0));
+    QImage target = Target(10, 10);
+    QPainter painter(&target);
+    ui::CTransBmp(white).Draw(painter, 0, 0);
+    ui::CTransBmp(red).Draw(painter, 5, 5);
+    painter.end();
+    EXPECT_EQ(target.pixel(2, 2), kTarget);
+    EXPECT_EQ(target.pixel(7, 7), qRgb(200, 0, 0));
+    EXPECT_EQ(target.pixel(4, 6), kTarget);  // outside both pictures
+}
+
+// A stretched white pixel still shows the target; a near-white one, (254, 255, 255), covers
+// it, at every pixel of its stretched block.
+TEST(CTransBmp, StretchedWhiteShowsTargetAndNearWhiteDoesNot) {
+    QImage picture(2, 1, QImage::Format_RGB32);
+    picture.setPixel(0, 0, qRgb(255, 255, 255));
+    picture.setPixel(1, 0, qRgb(254, 255, 255));
+    QImage target = Target(8, 4);
+    QPainter painter(&target);
+    ui::CTransBmp(picture).StretchDraw(painter, 0, 0, 8, 4);
+    painter.end();
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            EXPECT_EQ(target.pixel(x, y), kTarget) << x << "," << y;
+        }
+        for (int x = 4; x < 8; ++x) {
+            EXPECT_NE(target.pixel(x, y), kTarget) << x << "," << y;
+            EXPECT_GE(qRed(target.pixel(x, y)), 250) << x << "," << y;
+        }
+    }
+}
+
+TEST(CTransBmp, CapturedImageRowsAreTurnedTopDown) {
+    screen::CxImage capture;
+    ASSERT_NE(capture.Create(2, 2, 24, screen::kCxImageTypeBmp), nullptr);
+    // Stored row 0 is the bottom row.
+    capture.SetPixel(0, 0, 0x0000FF);  // red, bottom left
+    capture.SetPixel(1, 1, 0xFF0000);  // blue, top right
+    capture.SetPixel(1, 0, 0);
+    capture.SetPixel(0, 1, 0);
+    const QImage image = ui::ToQImage(capture);
+    ASSERT_EQ(image.size(), QSize(2, 2));
+    EXPECT_EQ(image.pixel(0, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(1, 0), qRgb(0, 0, 255));
+    EXPECT_TRUE(ui::ToQImage(screen::CxImage()).isNull());
+}
+
+}  // namespace

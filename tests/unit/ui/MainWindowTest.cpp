@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSystemTrayIcon>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/ExternalAddresses.h"
+#include "app/TimerIds.h"
+#include "app/qt/CBaseTemplateDlg.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/VirtualTime.h"
+
+namespace {
+
+using app::CBaseTemplateDlg;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    std::unique_ptr<CBaseTemplateDlg> Make(int dpi = 96) {
+        desktop.SetDpi(dpi);
+        auto dialog = std::make_unique<CBaseTemplateDlg>(
+            CBaseTemplateDlg::Services{desktop, time, settings, playState, false});
+        dialog->OnInitDialog();
+        return dialog;
+    }
+    static std::map<std::string, QRect> ButtonRects(CBaseTemplateDlg& dialog) {
+        std::map<std::string, QRect> rects;
+        for (app::MainControlId id : {app::kAutoPlayControl, app::kShowHintControl,
+                                      app::kPlayHintControl, app::kCollapseControl}) {
+            rects[std::to_string(id)] = dialog.Button(id).geometry();
+        }
+        return rects;
+    }
+
+    sim::SimDesktop desktop;
+    sim::VirtualTime time;
+    config::Settings settings;
+    app::PlayState playState;
+};
+
+TEST_F(MainWindowTest, StartUpLaysOutTheWindowAndArmsOnlyTheTwoStartTimers) {
+    auto dialog = Make();
+    EXPECT_EQ(dialog->windowTitle(), "Runevault Zindle 3.0 - Vexa version");
+    EXPECT_EQ(dialog->Client()->size(), QSize(227, 328));
+    EXPECT_EQ(dialog->Button(app::kShowHintControl).geometry(), QRect(13, 238, 96, 31));
+    EXPECT_EQ(dialog->Button(app::kPlayHintControl).geometry(), QRect(13, 269, 96, 31));
+    EXPECT_EQ(dialog->Button(app::kAutoPlayControl).geometry(), QRect(120, 238, 96, 31));
+    EXPECT_EQ(dialog->Button(app::kCollapseControl).geometry(), QRect(120, 269, 96, 31));
+    EXPECT_EQ(dialog->Display().geometry(), QRect(7, 11, 211, 177));
+    // The default button starts in its hover look.
+    EXPECT_TRUE(dialog->Button(app::kShowHintControl).IsHover());
+    EXPECT_EQ(dialog->Text(0), "");
+    EXPECT_EQ(dialog->Text(1), "");
+    EXPECT_EQ(dialog->Text(2), "Games: 0");
+    EXPECT_EQ(dialog->Text(3), "Best: 0");
+    EXPECT_EQ(dialog->Text(4), "Tokens: 0");
+    EXPECT_EQ(dialog->Timers().PeriodMs(app::kMonitorTimer), 500u);
+    EXPECT_EQ(dialog->Timers().PeriodMs(app::kClockEnableTimer), 60000u);
+    for (unsigned id : {app::kTrayTimer, app::kAutoPlayTimer, app::kPlayTimeTimer,
+                        app::kClockTimer, app::kForegroundTimer, app::kHintWaitTimer,
+                        app::kStepWaitTimer}) {
+        EXPECT_FALSE(dialog->Timers().IsArmed(id)) << id;
+    }
+    EXPECT_NE(playState.mainWindow, platform::kNoWindow);
+    ASSERT_NE(dialog->TrayIcon(), nullptr);
+    EXPECT_FALSE(dialog->TrayIcon()->isVisible());
+    EXPECT_EQ(dialog->TrayIcon()->toolTip(), "Runevault Zindle");
+}
+
+TEST_F(MainWindowTest, AlwaysOnTopFollowsTheSetting) {
+    settings.AlwaysOnTop = false;
+    auto dialog = Make();
+    // Start-up loads the settings file, which holds the default: on top.
+    EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(MainWindowTest, CollapseThenExpandRestoresEveryRectangle) {
+    auto dialog = Make();
+    const auto buttonsBefore = ButtonRects(*dialog);
+    const QSize clientBefore = dialog->Client()->size();
+    const auto textBefore = dialog->TextRectangles();
+
+    dialog->Cycle().ToggleCollapse();
+    EXPECT_EQ(dialog->Client()->size(), QSize(227, 328 - 232));
+    EXPECT_FALSE(dialog->Display().isVisibleTo(dialog.get()));
+    EXPECT_FALSE(dialog->Button(app::kShowHintControl).isEnabled());
+    EXPECT_EQ(dialog->Button(app::kCollapseControl).text(), "Expand");
+    EXPECT_EQ(dialog->Button(app::kShowHintControl).geometry(), QRect(13, 238 - 232, 96, 31));
+    EXPECT_FALSE(dialog->IsExpanded());
+    EXPECT_EQ(dialog->CollapseOffset(), 232);
+    // The status line follows the bottom edge.
+    EXPECT_EQ(dialog->TextRectangles()[0], (platform::Rect{9, 96 - 19, 152, 96 - 2}));
+
+    dialog->Cycle().ToggleCollapse();
+    EXPECT_EQ(ButtonRects(*dialog), buttonsBefore);
+    EXPECT_EQ(dialog->Client()->size(), clientBefore);
+    EXPECT_EQ(dialog->TextRectangles(), textBefore);
+    EXPECT_TRUE(dialog->Display().isVisibleTo(dialog.get()));
+    EXPECT_TRUE(dialog->Button(app::kShowHintControl).isEnabled());
+    EXPECT_EQ(dialog->Button(app::kCollapseControl).text(), "Collapse");
+}
+
+struct DpiCase {
+    int dpi;
+    QSize client;
+};
+
+class MainWindowDpiTest : public MainWindowTest, public ::testing::WithParamInterface<DpiCase> {};
+
+TEST_P(MainWindowDpiTest, DenseScreensGrowTheWindow) {
+    auto dialog = Make(GetParam().dpi);
+    EXPECT_EQ(dialog->Client()->size(), GetParam().client);
+    if (GetParam().dpi > 96) {
+        EXPECT_EQ(dialog->Display().geometry(), QRect(8, 11, 220, 180));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MainWindowDpiTest,
+                         ::testing::Values(DpiCase{96, {227, 328}}, DpiCase{97, {233, 387}},
+                                           DpiCase{120, {233, 387}}, DpiCase{121, {233, 396}},
+                                           DpiCase{144, {233, 396}}, DpiCase{145, {233, 455}}));
+
+TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
+    auto dialog = Make();
+    QStringList titles;
+    std::map<QString, QStringList> items;
+    for (QAction* menuAction : dialog->MenuBar()->actions()) {
+        titles << menuAction->text();
+        for (QAction* item : menuAction->menu()->actions()) {
+            items[menuAction->text()] << (item->isSeparator() ? QString("-") : item->text());
+        }
+    }
+    EXPECT_EQ(titles, (QStringList{"Options", "Rooms", "Help"}));
+    EXPECT_EQ(items["Options"], (QStringList{"Program options", "-", "Request a feature"}));
+    EXPECT_EQ(items["Rooms"], (QStringList{"Topics", "Teens", "20s", "30s", "40s", "50+"}));
+    EXPECT_EQ(items["Help"], (QStringList{"About Runevault Zindle", "-", "Website",
+                                          "Instructions", "-", "&Submit a bug report"}));
+}
+
+TEST(RoomAddresses, FiftyPlusOpensTabFifty) {
+    EXPECT_EQ(app::GameRoomUrl("50"), std::string(app::kGameRoomPageUrl) + "?tab=50");
+}
+
+TEST_F(MainWindowTest, WithoutANotificationAreaTheTrayTimerKeepsTheWindow) {
+    auto dialog = Make();
+    dialog->show();
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    dialog->Cycle().OnTimer(app::kTrayTimer);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->TrayIcon()->isVisible());
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(MainWindowTest, MinimisingWithMinimizeToTrayArmsTheTrayTimer) {
+    auto dialog = Make();
+    settings.MinimizeToTray = true;
+    dialog->show();
+    dialog->setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(dialog->Timers().PeriodMs(app::kTrayTimer), 100u);
+}
+
+TEST_F(MainWindowTest, MinimisingWithoutMinimizeToTrayArmsNothing) {
+    auto dialog = Make();
+    settings.MinimizeToTray = false;
+    dialog->show();
+    dialog->setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(dialog->Timers().IsArmed(app::kTrayTimer));
+}
+
+}  // namespace
