@@ -44,7 +44,8 @@ constexpr auto kPollStep = 20ms;
 /// destructor if it is still running.
 class Zindle {
 public:
-    Zindle(const std::optional<std::string>& display, const std::filesystem::path& folder)
+    Zindle(const std::optional<std::string>& display, const std::filesystem::path& folder,
+           const char* program = ZINDLE_PROGRAM)
         : logPath_(folder / "zindle.log") {
         pid_ = fork();
         if (pid_ == 0) {
@@ -65,7 +66,7 @@ public:
             }
             setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
             setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-            execl(ZINDLE_PROGRAM, ZINDLE_PROGRAM, static_cast<char*>(nullptr));
+            execl(program, program, static_cast<char*>(nullptr));
             _exit(127);
         }
     }
@@ -298,6 +299,31 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+// The play cycle recognises the bug-report dialog by its X11 class and title, although Qt
+// gives every window of a program the program's own class.
+TEST(BugReportWindow, CarriesItsOwnClassAndTitle) {
+    std::string error;
+    std::unique_ptr<x11test::XServer> server = x11test::XServer::Start({}, error);
+    ASSERT_TRUE(server) << error;
+    std::unique_ptr<platform::x11::X11Desktop> desktop =
+        platform::x11::X11Desktop::Open(server->DisplayName().c_str(), error);
+    ASSERT_TRUE(desktop) << error;
+    const std::filesystem::path folder = MakeFolder("bugreport");
+    Zindle probe(server->DisplayName(), folder, ZINDLE_BUG_REPORT_PROBE);
+    bool found = false;
+    const auto deadline = Clock::now() + kStartLimit;
+    while (!found && Clock::now() < deadline) {
+        for (platform::WindowId window : desktop->TopLevelWindows()) {
+            found = found || (desktop->ClassName(window) == "libBRDlg" &&
+                              desktop->Title(window) == "Send Bug Report" &&
+                              desktop->IsVisible(window));
+        }
+        std::this_thread::sleep_for(kPollStep);
+    }
+    EXPECT_TRUE(found) << probe.Log();
+    std::filesystem::remove_all(folder);
+}
 
 TEST(ZindleWithoutDisplay, SaysSoAndExitsWithOne) {
     const std::filesystem::path folder = MakeFolder("nodisplay");
