@@ -27,6 +27,7 @@
     ];
     const kPicksNeeded = 3;
     const kButtonScreenEvery = 8;  // hands between two button screens
+    const kButtonScreenLeaveMs = 1500;  // the button screen without its button after CONTINUE
     const kBonusEvery = 6;         // every sixth hand also opens the pick phase
 
     // ---- layout ------------------------------------------------------------------------------
@@ -304,7 +305,7 @@
         Sprite(draws, 'box_bl', left, top + height - 23);
         Sprite(draws, 'box_br', left + width - 23, top + height - 23);
         Sprite(draws, 'box_message', ax + 40, ay + 60);
-        Sprite(draws, 'yellowbtn', ax + 150, ay + 150);
+        if (!state.leaving) Sprite(draws, 'yellowbtn', ax + 150, ay + 150);
         return draws;
     }
 
@@ -425,6 +426,17 @@
         LogEvent({ type: 'screen', screen: 'table', anchor: state.anchor });
     }
 
+    // Like the live game, the button screen stays up for a moment without its button after
+    // CONTINUE: a reader sees the button gone before the table comes.
+    function LeaveButtonScreen() {
+        state.leaving = true;
+        setTimeout(() => {
+            delete state.leaving;
+            ToTable();
+            Render();
+        }, kButtonScreenLeaveMs);
+    }
+
     function ToButtonScreen() {
         state.screen = 'button';
         state.anchor = NewAnchor('button');
@@ -521,7 +533,9 @@
     // What a click at (x, y) hits on the current screen: a name, or "none".
     function HitTest(x, y) {
         const [ax, ay] = state.anchor;
-        if (state.screen === 'button') return Inside(ButtonHit(ax, ay), x, y) ? 'dialog' : 'none';
+        if (state.screen === 'button') {
+            return !state.leaving && Inside(ButtonHit(ax, ay), x, y) ? 'dialog' : 'none';
+        }
         const hits = TableHits(ax, ay);
         switch (state.phase) {
         case 'bet':
@@ -559,7 +573,7 @@
         const element = HitTest(x, y);
         LogEvent({ type: 'click', x, y, element, screen: state.screen, phase: state.phase || null });
         if (mode !== 'play' || element === 'none') return element;
-        if (element === 'dialog') ToTable();
+        if (element === 'dialog') LeaveButtonScreen();
         else if (element === 'betperline') state.bet = state.bet % 3 + 1;
         else if (element === 'betmax') { state.bet = 3; Deal(); }
         else if (element === 'deal') Deal();

@@ -25,13 +25,14 @@ CHROMIUM_FLAGS = [
     "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
     "--disable-background-networking", "--disable-component-update", "--disable-sync",
     "--disable-default-apps", "--disable-translate", "--no-default-browser-check",
-    "--force-device-scale-factor=1", "--password-store=basic",
+    "--force-device-scale-factor=1", "--password-store=basic", "--test-type",
 ]
 GAME_SIZE = (1024, 768)
 COMPANION_TITLE = "Runevault Zindle 3.0 - Vexa version"
 # Client pixels of the AutoPlay button (left, top, width, height).
 AUTOPLAY_BUTTON = (120, 238, 96, 31)
 SHOW_HINT_BUTTON = (13, 238, 96, 31)
+SKIN_HEIGHT = 328
 PLAY_HINT_BUTTON = (13, 269, 96, 31)
 
 # Bounded waits.
@@ -278,9 +279,13 @@ class Session:
     # --- acting like a user -----------------------------------------------------------------
 
     def click_companion_button(self, button):
+        """A real click (XTest) on one of the companion's buttons, as a user would make it."""
         left, top, width, height = button
+        # The skin is 328 pixels high; anything above it in the window is the menu bar.
+        _, _, _, window_height = self.window_rect(self.companion_window)
+        menu_height = max(0, window_height - SKIN_HEIGHT)
         self.xdotool("mousemove", "--window", self.companion_window, left + width // 2,
-                     top + height // 2)
+                     menu_height + top + height // 2)
         self.xdotool("click", 1)
 
     def wait_for_events(self, kind, count, timeout_s=None):
