@@ -28,6 +28,7 @@
     const kPicksNeeded = 3;
     const kButtonScreenEvery = 8;  // hands between two button screens
     const kButtonScreenLeaveMs = 1500;  // the button screen without its button after CONTINUE
+    const kTableCloseMs = 1500;         // the table without buttons before the button screen
     const kBonusEvery = 6;         // every sixth hand also opens the pick phase
 
     // ---- layout ------------------------------------------------------------------------------
@@ -507,9 +508,21 @@
     }
 
     function EndHand() {
-        state.phase = 'bet';
         state.picks = null;
-        if (game.hand % kButtonScreenEvery === 0) ToButtonScreen();
+        if (game.hand % kButtonScreenEvery !== 0) {
+            state.phase = 'bet';
+            LogEvent({ type: 'phase', phase: 'bet' });
+            return;
+        }
+        // Like the live game, the table clears its buttons for a moment before the button
+        // screen comes: a reader sees the prompt and the draw label go first.
+        state.phase = 'closing';
+        LogEvent({ type: 'phase', phase: 'closing' });
+        setTimeout(() => {
+            state.phase = 'bet';
+            ToButtonScreen();
+            Render();
+        }, kTableCloseMs);
     }
 
     function Pick(index) {

@@ -97,6 +97,7 @@ class Session:
         self.companion_window = None
         self.browser_rect = None
         self.companion_rect = None
+        self.games_expected = None
 
     # --- processes ------------------------------------------------------------------------
 
@@ -298,7 +299,10 @@ class Session:
         if process is None:
             return None
         if process.poll() is None and self.companion_window:
-            self.xdotool("windowclose", self.companion_window, check=False)
+            # The window manager's close request, as the title bar's close button sends it.
+            probe = self.build_dir / "tools" / "x11-probe" / "x11-probe"
+            subprocess.run([str(probe), "close", str(self.companion_window)], env=self.env,
+                           capture_output=True, timeout=15)
             try:
                 process.wait(timeout=timeout_s)
             except subprocess.TimeoutExpired:
@@ -323,6 +327,21 @@ STAKE_LINES = 5  # the page's stake is bet per line x 5 lines
 
 def tokens_before(deal):
     return deal["tokens"] + STAKE_LINES * deal["bet"]
+
+
+def expected_games(session, last_deal_seq):
+    """Hand ends the companion's statistics count, by their rules, before deal `last_deal_seq`:
+    every arrival at the table's betting phase after something else was on screen. The
+    session starts the companion while the table shows its button screen, so the first
+    arrival counts too."""
+    arrivals = 0
+    for event in session.page_events():
+        if event.get("seq", 0) >= last_deal_seq:
+            break
+        if (event.get("type") == "screen" and event.get("screen") == "table") or \
+                (event.get("type") == "phase" and event.get("phase") == "bet"):
+            arrivals += 1
+    return arrivals
 
 
 def summarise(session, hands, deals, play_seconds, cpu_monitor_pct, cpu_play_pct, peak_mib,
@@ -351,6 +370,7 @@ def summarise(session, hands, deals, play_seconds, cpu_monitor_pct, cpu_play_pct
             key, _, value = line.partition("=")
             report[key.strip()] = value.strip()
     tokens_game = tokens_before(deals[-1]) - tokens_before(deals[0])
+    session.games_expected = expected_games(session, deals[-1]["seq"])
     return {
         "hands": len(hands),
         "decisions": decisions,
@@ -408,7 +428,8 @@ def run(args):
           "as the hold strategy says")
     print(f"stray clicks          {summary['stray_clicks']} (clicks that hit no element)")
     print(f"clicks outside        {summary['outside_clicks']}")
-    print(f"games (companion)     {summary['games']}")
+    print(f"games                 companion {summary['games']}, by the table under the "
+          f"statistics' rules {session.games_expected}")
     print(f"tokens                game {summary['tokens_game']}, "
           f"companion {summary['tokens_companion']}")
     print(f"hands per hour        {summary['hands_per_hour']}")

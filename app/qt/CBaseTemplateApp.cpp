@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 #include "app/PlayState.h"
@@ -13,7 +15,33 @@
 
 namespace app {
 
+namespace {
+
+/// Writes the run's statistics for the practice session, which compares them with the game's
+/// own log. Only ever a file the user named on the command line.
+void WriteReport(const char* path, const Statistics& statistics) {
+    std::ofstream report(path, std::ios::trunc);
+    report << "games=" << statistics.games() << "\nbest=" << statistics.best()
+           << "\ntokens=" << statistics.tokens() << "\n";
+    if (!report) {
+        std::fprintf(stderr, "zindle: cannot write the report to %s\n", path);
+    }
+}
+
+}  // namespace
+
 int CBaseTemplateApp::Run(int argc, char** argv) {
+    // One diagnostic option; everything else is configured through the settings file.
+    const char* reportPath = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--report") == 0 && i + 1 < argc) {
+            reportPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--help") == 0) {
+            std::printf("usage: zindle [--report FILE]\n"
+                        "  --report FILE  write the run's statistics to FILE when the window closes\n");
+            return 0;
+        }
+    }
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
         std::fprintf(stderr, "zindle: no X display: DISPLAY is not set\n");
@@ -43,6 +71,9 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
     CBaseTemplateDlg dialog(CBaseTemplateDlg::Services{*desktop, clock, settings, playState});
     dialog.OnInitDialog();
     dialog.exec();
+    if (reportPath != nullptr) {
+        WriteReport(reportPath, dialog.Cycle().statistics());
+    }
     return 0;
 }
 

@@ -4,6 +4,8 @@
 //                                 or device (XTest included), one line each:
 //                                 "press BUTTON X Y MS", until SIGINT/SIGTERM
 //   x11-probe screenshot OUT.bmp  the whole screen as a 24-bit BMP
+//   x11-probe close WINDOW        asks a window to close (WM_DELETE_WINDOW), as its close
+//                                 button would
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
@@ -13,6 +15,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -170,6 +173,31 @@ int Screenshot(const char* path) {
     return 0;
 }
 
+int Close(const char* windowText) {
+    char* end = nullptr;
+    const unsigned long window = std::strtoul(windowText, &end, 0);
+    if (end == windowText || *end != '\0' || window == 0) {
+        std::fprintf(stderr, "x11-probe: bad window id '%s'\n", windowText);
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "x11-probe: XOpenDisplay failed\n");
+        return 1;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -179,6 +207,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "screenshot") == 0) {
         return Screenshot(argv[2]);
     }
-    std::fprintf(stderr, "usage: x11-probe record-clicks OUT | x11-probe screenshot OUT.bmp\n");
+    if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
+        return Close(argv[2]);
+    }
+    std::fprintf(stderr,
+                 "usage: x11-probe record-clicks OUT | screenshot OUT.bmp | close WINDOW\n");
     return 2;
 }
