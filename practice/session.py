@@ -273,6 +273,19 @@ class Session:
                        capture_output=True, timeout=30)
         return path
 
+    def clicks_outside_browser(self):
+        """Presses on the display that landed neither in the browser nor on the companion's
+        own window (where the session presses its buttons as a user would)."""
+        outside = 0
+        for _, x, y in self.clicks():
+            inside = False
+            for rect in (self.browser_rect, self.companion_rect):
+                if rect:
+                    left, top, width, height = rect
+                    inside = inside or (left <= x < left + width and top <= y < top + height)
+            outside += 0 if inside else 1
+        return outside
+
     def companion_pid(self):
         process = self.processes.get("companion")
         return process.pid if process and process.poll() is None else None
@@ -354,16 +367,7 @@ def summarise(session, hands, deals, play_seconds, cpu_monitor_pct, cpu_play_pct
     decisions_ok = sum(1 for hand in hands if strategy_holds(tool, hand["dealt"]) == hand["holds"])
     clicks = session.page_events("click")
     stray = sum(1 for click in clicks if click.get("element") == "none")
-    bx, by, bw, bh = session.browser_rect
-    outside = 0
-    for _, x, y in session.clicks():
-        if bx <= x < bx + bw and by <= y < by + bh:
-            continue
-        if session.companion_rect:
-            cx, cy, cw, ch = session.companion_rect
-            if cx <= x < cx + cw and cy <= y < cy + ch:
-                continue  # the user's own presses of the companion's buttons
-        outside += 1
+    outside = session.clicks_outside_browser()
     report = {}
     if session.report_path.exists():
         for line in session.report_path.read_text().splitlines():

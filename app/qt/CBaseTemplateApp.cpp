@@ -19,10 +19,12 @@ namespace {
 
 /// Writes the run's statistics for the practice session, which compares them with the game's
 /// own log. Only ever a file the user named on the command line.
-void WriteReport(const char* path, const Statistics& statistics) {
+void WriteReport(const char* path, const Statistics& statistics, const std::string& status,
+                 const PlayState& playState) {
     std::ofstream report(path, std::ios::trunc);
     report << "games=" << statistics.games() << "\nbest=" << statistics.best()
-           << "\ntokens=" << statistics.tokens() << "\n";
+           << "\ntokens=" << statistics.tokens() << "\nstatus=" << status
+           << "\nautoplay=" << (playState.autoPlay ? 1 : 0) << "\n";
     if (!report) {
         std::fprintf(stderr, "zindle: cannot write the report to %s\n", path);
     }
@@ -38,7 +40,8 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
             reportPath = argv[++i];
         } else if (std::strcmp(argv[i], "--help") == 0) {
             std::printf("usage: zindle [--report FILE]\n"
-                        "  --report FILE  write the run's statistics to FILE when the window closes\n");
+                        "  --report FILE  write the run's statistics, last status line and AutoPlay state\n"
+                        "                 to FILE when the window closes\n");
             return 0;
         }
     }
@@ -72,7 +75,7 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
     dialog.OnInitDialog();
     dialog.exec();
     if (reportPath != nullptr) {
-        WriteReport(reportPath, dialog.Cycle().statistics());
+        WriteReport(reportPath, dialog.Cycle().statistics(), dialog.Text(0), playState);
     }
     return 0;
 }

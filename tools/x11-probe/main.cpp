@@ -6,6 +6,9 @@
 //   x11-probe screenshot OUT.bmp  the whole screen as a 24-bit BMP
 //   x11-probe close WINDOW        asks a window to close (WM_DELETE_WINDOW), as its close
 //                                 button would
+//   x11-probe window X Y W H OUT  shows a plain window titled "x11-probe cover" until
+//                                 SIGINT/SIGTERM and writes "press BUTTON X Y" to OUT for
+//                                 every button press it receives
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
@@ -198,6 +201,67 @@ int Close(const char* windowText) {
     return 0;
 }
 
+int CoverWindow(char** geometry, const char* path) {
+    const int x = std::atoi(geometry[0]);
+    const int y = std::atoi(geometry[1]);
+    const int width = std::atoi(geometry[2]);
+    const int height = std::atoi(geometry[3]);
+    if (width <= 0 || height <= 0) {
+        std::fprintf(stderr, "x11-probe: bad window size\n");
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "x11-probe: XOpenDisplay failed\n");
+        return 1;
+    }
+    std::FILE* out = std::fopen(path, "w");
+    if (out == nullptr) {
+        std::fprintf(stderr, "x11-probe: cannot write %s\n", path);
+        return 1;
+    }
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(
+        display, RootWindow(display, screen), x, y, static_cast<unsigned>(width),
+        static_cast<unsigned>(height), 0, BlackPixel(display, screen), 0x808080);
+    XStoreName(display, window, "x11-probe cover");
+    XClassHint classHint{const_cast<char*>("x11-probe"), const_cast<char*>("X11probe")};
+    XSetClassHint(display, window, &classHint);
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition;
+    hints.x = x;
+    hints.y = y;
+    XSetWMNormalHints(display, window, &hints);
+    XSelectInput(display, window, ButtonPressMask);
+    XMapRaised(display, window);
+    XFlush(display);
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    std::fprintf(out, "ready 0x%lx\n", window);
+    std::fflush(out);
+    const int fd = ConnectionNumber(display);
+    while (!stopRequested) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == ButtonPress) {
+                std::fprintf(out, "press %u %d %d\n", event.xbutton.button, event.xbutton.x_root,
+                             event.xbutton.y_root);
+                std::fflush(out);
+            }
+        }
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(fd, &readable);
+        timeval wait{0, 100000};
+        select(fd + 1, &readable, nullptr, nullptr, &wait);
+    }
+    std::fclose(out);
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -210,7 +274,11 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "close") == 0) {
         return Close(argv[2]);
     }
+    if (argc == 7 && std::strcmp(argv[1], "window") == 0) {
+        return CoverWindow(argv + 2, argv[6]);
+    }
     std::fprintf(stderr,
-                 "usage: x11-probe record-clicks OUT | screenshot OUT.bmp | close WINDOW\n");
+                 "usage: x11-probe record-clicks OUT | screenshot OUT.bmp | close WINDOW |\n"
+                 "       x11-probe window X Y W H OUT\n");
     return 2;
 }

@@ -1,0 +1,284 @@
+#!/usr/bin/env python3
+"""The companion plays the practice table in Chromium on a private Xvfb with openbox; every
+click is checked against the page's own log and a recorder of all clicks on the display.
+
+usage: test_companion.py BUILD_DIR [SCENARIO ...]
+
+Each scenario runs in a session of its own (own X server, browser, server and companion) and
+leaves nothing running. Logs and screenshots of every session stay under BUILD_DIR/e2e-runs/.
+Exits 77 (skipped) when Chromium or Xvfb is missing.
+"""
+import pathlib
+import shutil
+import subprocess
+import sys
+import time
+import traceback
+
+ROOT = pathlib.Path(__file__).resolve().parents[3]
+sys.path.insert(0, str(ROOT / "practice"))
+sys.path.insert(0, str(ROOT / "practice" / "pylib"))
+
+import pixels  # noqa: E402
+import session as practice  # noqa: E402
+
+# Seed 7 brings, within 12 hands: the button screen at start and after hand 8, wild cards
+# (hand 3), a pick phase and its prompt (hand 6), and both card styles.
+SEED = 7
+HANDS = 12
+
+
+class Failure(AssertionError):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def report_of(session):
+    values = {}
+    if session.report_path.exists():
+        for line in session.report_path.read_text().splitlines():
+            key, _, value = line.partition("=")
+            values[key] = value
+    return values
+
+
+def open_session(build_dir, name, **settings):
+    folder = build_dir / "e2e-runs" / name
+    shutil.rmtree(folder, ignore_errors=True)
+    session = practice.Session(folder, build_dir, seed=SEED, private_display=True,
+                               always_hint=settings.pop("always_hint", True))
+    session.start(extra_settings=settings or None)
+    session.browser_rect = session.window_rect(session.browser_window)
+    session.companion_rect = session.window_rect(session.companion_window)
+    return session
+
+
+def clicks_by_element(session):
+    return [click.get("element") for click in session.page_events("click")]
+
+
+# --- (a) AutoPlay for 12 hands ----------------------------------------------------------------
+
+def scenario_autoplay(build_dir):
+    tool = build_dir / "tools" / "zindle-tool" / "zindle-tool"
+    with open_session(build_dir, "autoplay") as session:
+        time.sleep(2)
+        session.click_companion_button(practice.AUTOPLAY_BUTTON)
+        start = time.monotonic()
+        deals = session.wait_for_events("deal", HANDS + 1)[: HANDS + 1]
+        play_seconds = time.monotonic() - start
+        pid = session.companion_pid()
+        peak = practice.peak_rss_mib(pid)
+        check(session.close_companion() == 0, "the companion did not exit with 0")
+        hands = session.page_events("hand")[:HANDS]
+        summary = practice.summarise(session, hands, deals, play_seconds, 0.0, 0.0, peak, tool)
+        print("  " + " ".join(f"{k}={v}" for k, v in summary.items()))
+
+        events = session.page_events()
+        check(any(e.get("type") == "phase" and e.get("phase") == "pick" for e in events),
+              "the seed brought no pick phase")
+        check(any(e.get("type") == "phase" and e.get("phase") == "prompt" for e in events),
+              "the seed brought no prompt")
+        check(sum(1 for e in events if e.get("type") == "screen" and
+                  e.get("screen") == "button") >= 2, "no button screen after the start")
+        check(any("W" in deal["cards"] for deal in deals), "no wild card was dealt")
+        styles = {deal["looks"].get("held") for deal in deals}
+        check(len(styles) == 2, f"only held-marker looks {styles} were dealt")
+
+        check(summary["decisions_ok"] == summary["decisions"] == HANDS,
+              f"{summary['decisions_ok']} of {summary['decisions']} decisions followed the "
+              "strategy")
+        check(summary["stray_clicks"] == 0, f"{summary['stray_clicks']} stray clicks")
+        check(summary["outside_clicks"] == 0, f"{summary['outside_clicks']} clicks outside")
+        check(summary["games"] == session.games_expected,
+              f"Games {summary['games']}, the table's count {session.games_expected}")
+        check(summary["tokens_companion"] == summary["tokens_game"],
+              f"Tokens {summary['tokens_companion']}, the table's change "
+              f"{summary['tokens_game']}")
+
+
+# --- (b) Show Hint with "Always hint" off -----------------------------------------------------
+
+def red_mark_pixels(before, after, rect):
+    """Pixels inside rect (x, y, w, h) that turned pure red between two screenshots."""
+    x0, y0, width, height = rect
+    found = []
+    for y in range(y0, y0 + height):
+        old_row, new_row = before.rows[y], after.rows[y]
+        for x in range(x0, x0 + width):
+            r, g, b = new_row[3 * x], new_row[3 * x + 1], new_row[3 * x + 2]
+            if r >= 200 and g < 80 and b < 80 and old_row[3 * x:3 * x + 3] != new_row[3 * x:3 * x + 3]:
+                found.append((x, y))
+    return found
+
+
+def scenario_show_hint(build_dir):
+    tool = build_dir / "tools" / "zindle-tool" / "zindle-tool"
+    with open_session(build_dir, "show-hint", always_hint=False) as session:
+        # Play one hand into the draw phase by hand: CONTINUE, then Bet Max deals.
+        time.sleep(2)
+        session.click_companion_button(practice.PLAY_HINT_BUTTON)
+        practice.wait_for(lambda: session.page_events("screen")[-1]["screen"] == "table", 15,
+                          "the table")
+        time.sleep(2)
+        session.click_companion_button(practice.PLAY_HINT_BUTTON)
+        deal = session.wait_for_events("deal", 1, 20)[0]
+        time.sleep(2)
+        before = pixels.read_bmp(session.screenshot("before-hint.bmp"))
+        session.click_companion_button(practice.SHOW_HINT_BUTTON)
+        # With "Always hint" off the mark shows once, until the next monitor tick repaints the
+        # display (at most 500 ms): look at the screen in quick succession.
+        cx, cy, cw, ch = session.companion_rect
+        shots = [session.screenshot(f"after-hint-{attempt}.bmp") for attempt in range(12)]
+        marks = []
+        for shot in shots:
+            marks = red_mark_pixels(before, pixels.read_bmp(shot), (cx, cy, cw, min(ch, 240)))
+            if marks:
+                break
+        check(marks, "no hint mark appeared")
+        strategy = practice.strategy_holds(tool, deal["cards"])
+        result = subprocess.run([str(tool), "hold", *map(practice.hold_notation, deal["cards"])],
+                                capture_output=True, text=True, timeout=30)
+        first = result.stdout.split()[0]
+        # Where the strategy's first click falls on the thumbnail: the snapshot of the table
+        # (anchor - 180 .. anchor + 258 wide) is drawn 210 pixels wide from the display's left.
+        mark_x = sum(x for x, _ in marks) / len(marks)
+        left_of_display = cx + 7
+        if first == "draw":
+            target_x = 214 + 180  # the Deal/Draw point
+        else:
+            target_x = -178 + 72 * (int(first) - 1) + 5 + 180
+        expected = left_of_display + 210 / 439 * target_x + 1
+        print(f"  strategy {first} {strategy}, mark at x={mark_x:.1f}, expected {expected:.1f}")
+        check(abs(mark_x - expected) <= 12, f"the mark is at x={mark_x:.1f}, the strategy's "
+              f"choice {first} is at {expected:.1f}")
+        check(not any(e.get("element") not in ("dialog", "betmax") for e in
+                      session.page_events("click")), "Show Hint clicked something")
+
+
+# --- (c) Play Hint performs exactly one action ------------------------------------------------
+
+def scenario_play_hint(build_dir):
+    with open_session(build_dir, "play-hint") as session:
+        time.sleep(2)
+        session.click_companion_button(practice.PLAY_HINT_BUTTON)
+        time.sleep(5)
+        check(clicks_by_element(session) == ["dialog"],
+              f"Play Hint clicked {clicks_by_element(session)}")
+        session.close_companion()
+        check(report_of(session).get("autoplay") == "0", "AutoPlay still on after Play Hint")
+
+
+# --- (d) holding the mouse button stops AutoPlay ----------------------------------------------
+
+def scenario_mouse_hold(build_dir):
+    with open_session(build_dir, "mouse-hold") as session:
+        time.sleep(2)
+        session.click_companion_button(practice.AUTOPLAY_BUTTON)
+        session.wait_for_events("deal", 1, 30)
+        # Hold the button on the empty desktop below the companion, away from the game.
+        session.xdotool("mousemove", 1150, 800)
+        session.xdotool("mousedown", 1)
+        time.sleep(4.5)
+        session.xdotool("mouseup", 1)
+        clicks = len(session.page_events("click"))
+        time.sleep(3)
+        check(len(session.page_events("click")) == clicks, "play went on after the hold")
+        session.close_companion()
+        check(report_of(session).get("autoplay") == "0", "AutoPlay still on after the hold")
+
+
+# --- (e) closing the browser mid-game ---------------------------------------------------------
+
+def scenario_browser_closed(build_dir):
+    with open_session(build_dir, "browser-closed") as session:
+        time.sleep(2)
+        session.click_companion_button(practice.AUTOPLAY_BUTTON)
+        session.wait_for_events("hand", 1, 60)
+        session._stop("browser")
+        time.sleep(4)
+        session.close_companion()
+        report = report_of(session)
+        check(report.get("autoplay") == "0", "AutoPlay still on without a game")
+        check(report.get("status") == "Game Not Found", f"status line {report.get('status')!r}")
+        check(session.clicks_outside_browser() == 0, "a click landed outside the browser")
+
+
+# --- (f) moving and resizing the browser --------------------------------------------------------
+
+def scenario_move_resize(build_dir):
+    with open_session(build_dir, "move-resize") as session:
+        time.sleep(2)
+        session.click_companion_button(practice.AUTOPLAY_BUTTON)
+        session.wait_for_events("hand", 1, 60)
+        session.xdotool("windowmove", session.browser_window, 0, 120)
+        hands = len(session.page_events("hand"))
+        session.wait_for_events("hand", hands + 1, 60)
+        session.xdotool("windowsize", session.browser_window, 1010, 760)
+        hands = len(session.page_events("hand"))
+        session.wait_for_events("hand", hands + 2, 90)
+        check("none" not in clicks_by_element(session), "a click hit no element")
+
+
+# --- (g) another window over the browser --------------------------------------------------------
+
+def scenario_covered(build_dir):
+    with open_session(build_dir, "covered") as session:
+        time.sleep(2)
+        session.click_companion_button(practice.AUTOPLAY_BUTTON)
+        session.wait_for_events("hand", 1, 60)
+        cover_log = session.folder / "cover.txt"
+        probe = build_dir / "tools" / "x11-probe" / "x11-probe"
+        session._start("cover", [str(probe), "window", "60", "60", "900", "650", str(cover_log)])
+        practice.wait_for(lambda: cover_log.exists() and "ready" in cover_log.read_text(), 15,
+                          "the covering window")
+        hands = len(session.page_events("hand"))
+        # The companion waits three seconds for the game to come back, then brings it to front
+        # itself and plays on.
+        session.wait_for_events("hand", hands + 1, 90)
+        session._stop("cover")
+        presses = [line for line in cover_log.read_text().splitlines()
+                   if line.startswith("press")]
+        check(not presses, f"{len(presses)} clicks landed on the covering window")
+        check("none" not in clicks_by_element(session), "a click hit no element")
+
+
+SCENARIOS = {
+    "autoplay": scenario_autoplay,
+    "show-hint": scenario_show_hint,
+    "play-hint": scenario_play_hint,
+    "mouse-hold": scenario_mouse_hold,
+    "browser-closed": scenario_browser_closed,
+    "move-resize": scenario_move_resize,
+    "covered": scenario_covered,
+}
+
+
+def main():
+    build_dir = pathlib.Path(sys.argv[1]).resolve()
+    names = sys.argv[2:] or list(SCENARIOS)
+    for needed in ("chromium", "Xvfb", "openbox", "xdotool"):
+        if shutil.which(needed) is None:
+            print(f"skipped: {needed} is not installed")
+            return 77
+    failed = []
+    for name in names:
+        print(f"=== {name}", flush=True)
+        started = time.monotonic()
+        try:
+            SCENARIOS[name](build_dir)
+            print(f"    passed in {time.monotonic() - started:.0f} s", flush=True)
+        except Exception as error:  # every scenario runs; the first failure does not hide others
+            traceback.print_exc()
+            print(f"    FAILED: {error}", flush=True)
+            failed.append(name)
+    print(f"{len(names) - len(failed)} of {len(names)} scenarios passed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
