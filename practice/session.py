@@ -190,7 +190,7 @@ class Session:
             WINDOW_WAIT_S, "the browser window")[-1]
         wait_for(lambda: self.page_events("screen"), WINDOW_WAIT_S, "the practice page")
 
-    def start_companion(self, extra_settings=None):
+    def start_companion(self, extra_settings=None, extra_args=()):
         """Runs the companion from a folder of its own, so its settings file is the session's."""
         home = self.folder / "companion"
         home.mkdir(exist_ok=True)
@@ -211,7 +211,8 @@ class Session:
                 ini.write(f"[{section}]\n")
                 for key, value in values.items():
                     ini.write(f"{key}={value}\n")
-        self._start("companion", [str(binary), "--report", str(self.report_path)], cwd=home)
+        self._start("companion", [str(binary), "--report", str(self.report_path), *extra_args],
+                    cwd=home)
         self.companion_window = wait_for(
             lambda: self.xdotool("search", "--onlyvisible", "--name", COMPANION_TITLE,
                                  check=False).split(),

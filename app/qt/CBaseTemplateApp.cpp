@@ -35,13 +35,18 @@ void WriteReport(const char* path, const Statistics& statistics, const std::stri
 int CBaseTemplateApp::Run(int argc, char** argv) {
     // One diagnostic option; everything else is configured through the settings file.
     const char* reportPath = nullptr;
+    std::string tickerUrl;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--report") == 0 && i + 1 < argc) {
             reportPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--ticker-url") == 0 && i + 1 < argc) {
+            // For tests: the ticker accepts plain http only from a loopback host.
+            tickerUrl = argv[++i];
         } else if (std::strcmp(argv[i], "--help") == 0) {
             std::printf("usage: zindle [--report FILE]\n"
                         "  --report FILE  write the run's statistics, last status line and AutoPlay state\n"
-                        "                 to FILE when the window closes\n");
+                        "                 to FILE when the window closes\n"
+                        "  --ticker-url URL  fetch the news ticker from URL (tests: loopback)\n");
             return 0;
         }
     }
@@ -71,7 +76,8 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
     platform::SystemClock clock;
     config::Settings settings;
     PlayState playState;
-    CBaseTemplateDlg dialog(CBaseTemplateDlg::Services{*desktop, clock, settings, playState});
+    CBaseTemplateDlg dialog(
+        CBaseTemplateDlg::Services{*desktop, clock, settings, playState, true, tickerUrl});
     dialog.OnInitDialog();
     dialog.exec();
     if (reportPath != nullptr) {

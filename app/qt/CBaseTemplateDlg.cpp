@@ -237,7 +237,9 @@ void CBaseTemplateDlg::StartTicker() {
     }
     ticker_ = std::make_unique<ticker::StatusBarTicker>(&ticker::DownloadTickerFile);
     tickerHost_ = std::make_shared<ticker::QtTickerWindowHost>(Client());
-    ticker_->Configure(tickerHost_, kTickerControl, std::string(kTickerUrl),
+    const std::string url =
+        services_.tickerUrl.empty() ? std::string(kTickerUrl) : services_.tickerUrl;
+    ticker_->Configure(tickerHost_, kTickerControl, url,
                        {"ALL", "RUNEVAULT", "CARD", "VEXA"}, ticker::Rgb{255, 255, 255},
                        ticker::Rgb{255, 0, 0});
     // Asked again: a Control press between the two calls also keeps the ticker stopped.

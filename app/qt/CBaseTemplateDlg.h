@@ -64,6 +64,8 @@ public:
         PlayState& playState;
         /// Where the ticker starts (the real program); empty leaves the ticker out.
         bool startTicker = true;
+        /// The ticker file's address; the maker's endpoint unless a test names a loopback one.
+        std::string tickerUrl;
     };
 
     explicit CBaseTemplateDlg(Services services, QWidget* parent = nullptr);

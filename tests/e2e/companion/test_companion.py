@@ -247,6 +247,33 @@ def scenario_covered(build_dir):
         check("none" not in clicks_by_element(session), "a click hit no element")
 
 
+# --- start-up never waits for the news ticker ---------------------------------------------------
+
+def scenario_hanging_ticker(build_dir):
+    import socket
+    # A ticker server that accepts connections and never answers.
+    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    server.bind(("127.0.0.1", 0))
+    server.listen(8)
+    url = f"http://127.0.0.1:{server.getsockname()[1]}/tickertext/ticker.txt"
+    folder = build_dir / "e2e-runs" / "hanging-ticker"
+    shutil.rmtree(folder, ignore_errors=True)
+    try:
+        with practice.Session(folder, build_dir, private_display=True) as session:
+            session.start_display()
+            started = time.monotonic()
+            session.start_companion(extra_args=("--ticker-url", url))
+            time.sleep(max(0.0, 1.5 - (time.monotonic() - started)))
+            closing = time.monotonic()
+            check(session.close_companion() == 0, "the companion did not exit with 0")
+            check(time.monotonic() - closing < 5, "closing waited for the ticker")
+            report = report_of(session)
+            check(report.get("status") == "Game Not Found",
+                  f"status line {report.get('status')!r} 1.5 s after start")
+    finally:
+        server.close()
+
+
 SCENARIOS = {
     "autoplay": scenario_autoplay,
     "show-hint": scenario_show_hint,
@@ -255,6 +282,7 @@ SCENARIOS = {
     "browser-closed": scenario_browser_closed,
     "move-resize": scenario_move_resize,
     "covered": scenario_covered,
+    "hanging-ticker": scenario_hanging_ticker,
 }
 
 
