@@ -61,8 +61,9 @@ void Capture(benchmark::State& state, bool shared) {
 void BM_CaptureSharedMemory(benchmark::State& state) { Capture(state, true); }
 void BM_CaptureXGetImage(benchmark::State& state) { Capture(state, false); }
 
-void BM_MemcpyFloor(benchmark::State& state) {
-    const std::size_t bytes = static_cast<std::size_t>(state.range(0)) * state.range(1) * 3;
+void MemcpyFloor(benchmark::State& state, std::size_t bytesPerPixel) {
+    const std::size_t bytes =
+        static_cast<std::size_t>(state.range(0)) * state.range(1) * bytesPerPixel;
     std::vector<std::uint8_t> source(bytes, 0x5a);
     std::vector<std::uint8_t> target(bytes);
     for (auto _ : state) {
@@ -72,6 +73,11 @@ void BM_MemcpyFloor(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
 }
+
+// The picture's bytes (3 per pixel), and the bytes the server hands over (4 per pixel at
+// depth 24): a capture cannot move less than the second.
+void BM_MemcpyFloor(benchmark::State& state) { MemcpyFloor(state, 3); }
+void BM_MemcpyFloorServerPixels(benchmark::State& state) { MemcpyFloor(state, 4); }
 
 // The client's own share of a capture: 32-bit server pixels to the 24-bit bottom-up picture.
 void BM_ConvertOnly(benchmark::State& state) {
@@ -122,6 +128,7 @@ BENCHMARK(BM_CaptureSharedMemory)->Apply(Sizes);
 BENCHMARK(BM_CaptureXGetImage)->Apply(Sizes);
 BENCHMARK(BM_ConvertOnly)->Apply(Sizes);
 BENCHMARK(BM_MemcpyFloor)->Apply(Sizes);
+BENCHMARK(BM_MemcpyFloorServerPixels)->Apply(Sizes);
 
 }  // namespace
 
