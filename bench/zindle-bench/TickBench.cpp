@@ -18,14 +18,7 @@ platform::Image24 LoadFrame(const std::string& name) {
     if (!gen::ReadPng(std::string(ZINDLE_FIXTURE_DIR) + "/" + name, rgb, error)) {
         throw std::runtime_error(error);
     }
-    platform::Image24 picture = sim::MakeImage(rgb.width, rgb.height, {0, 0, 0});
-    for (int y = 0; y < rgb.height; ++y) {
-        for (int x = 0; x < rgb.width; ++x) {
-            const std::uint8_t* p = rgb.Pixel(x, y);
-            sim::SetPixel(picture, x, y, {p[0], p[1], p[2]});
-        }
-    }
-    return picture;
+    return sim::ImageFromRgb(rgb.width, rgb.height, rgb.rgb);
 }
 
 struct Table {

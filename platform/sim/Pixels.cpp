@@ -67,4 +67,23 @@ void SetPixel(platform::Image24& image, int x, int y, Rgb colour) {
     image.bits[offset + 2] = colour.red;
 }
 
+platform::Image24 ImageFromRgb(int width, int height, const std::vector<std::uint8_t>& rgb) {
+    if (width <= 0 || height <= 0 ||
+        rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+        return {};
+    }
+    platform::Image24 image = MakeImage(width, height, Rgb{});
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* source = rgb.data() + static_cast<std::size_t>(y) * width * 3;
+        std::uint8_t* row =
+            image.bits.data() + static_cast<std::size_t>(height - 1 - y) * image.stride;
+        for (int x = 0; x < width; ++x) {
+            row[3 * x] = source[3 * x + 2];
+            row[3 * x + 1] = source[3 * x + 1];
+            row[3 * x + 2] = source[3 * x];
+        }
+    }
+    return image;
+}
+
 }  // namespace sim

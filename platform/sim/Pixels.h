@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/Desktop.h"
 
@@ -24,5 +25,9 @@ Rgb PixelAt(const platform::Image24& image, int x, int y);
 
 /// Writes the pixel at (x, y) counted from the top-left corner; nothing outside the picture.
 void SetPixel(platform::Image24& image, int x, int y, Rgb colour);
+
+/// A picture from red-green-blue bytes, rows from the top (as PNG files and screenshots hold
+/// them); `rgb` has width x height x 3 bytes. An empty image when the sizes do not agree.
+platform::Image24 ImageFromRgb(int width, int height, const std::vector<std::uint8_t>& rgb);
 
 }  // namespace sim

@@ -49,13 +49,7 @@ bool LoadPicture(const std::string& path, platform::Image24& picture, std::strin
         if (!gen::ReadPng(path, rgb, error)) {
             return false;
         }
-        picture = sim::MakeImage(rgb.width, rgb.height, {0, 0, 0});
-        for (int y = 0; y < rgb.height; ++y) {
-            for (int x = 0; x < rgb.width; ++x) {
-                const std::uint8_t* p = rgb.Pixel(x, y);
-                sim::SetPixel(picture, x, y, {p[0], p[1], p[2]});
-            }
-        }
+        picture = sim::ImageFromRgb(rgb.width, rgb.height, rgb.rgb);
         return true;
     }
     screen::CxImage image;

@@ -334,3 +334,19 @@ TEST_F(SimDesktopTest, ScreenSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImageFromRgb, KeepsTopDownRgbPixelsWhereTheyArePainted) {
+    // 2 x 2: red, green on top; blue, white below.
+    const std::vector<std::uint8_t> rgb = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    const platform::Image24 image = sim::ImageFromRgb(2, 2, rgb);
+    ASSERT_EQ(image.width, 2);
+    EXPECT_EQ(sim::PixelAt(image, 0, 0), (sim::Rgb{255, 0, 0}));
+    EXPECT_EQ(sim::PixelAt(image, 1, 0), (sim::Rgb{0, 255, 0}));
+    EXPECT_EQ(sim::PixelAt(image, 0, 1), (sim::Rgb{0, 0, 255}));
+    EXPECT_EQ(sim::PixelAt(image, 1, 1), (sim::Rgb{255, 255, 255}));
+    EXPECT_EQ(sim::ImageFromRgb(3, 2, rgb).width, 0) << "sizes that disagree give nothing";
+}
+
+}  // namespace
