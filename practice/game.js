@@ -29,6 +29,7 @@
     const kButtonScreenEvery = 8;  // hands between two button screens
     const kButtonScreenLeaveMs = 1500;  // the button screen without its button after CONTINUE
     const kTableCloseMs = 1500;         // the table without buttons before the button screen
+    const kLeftThirdLimit = 360;        // a third of the window's width, with room for its frame
     const kBonusEvery = 6;         // every sixth hand also opens the pick phase
 
     // ---- layout ------------------------------------------------------------------------------
@@ -394,12 +395,16 @@
         return [RandInt(game.rng, range.minX, range.maxX), RandInt(game.rng, range.minY, range.maxY)];
     }
 
-    function NewLooks(firstTableAfterBreak) {
+    function NewLooks(firstTableAfterBreak, anchor) {
         const rng = game.rng;
+        let look = firstTableAfterBreak ? Choose(rng, ['157', '175']) : Choose(rng, kAnchorLooks);
+        // A hand whose table is found by a bar in the left third of the window is not counted
+        // in the companion's games; in play the bars stay out of it (the fixtures have it).
+        if (look.startsWith('99') && anchor && anchor[0] < kLeftThirdLimit) look = '157';
         return {
             // Right after the button screen the table shows a corner, so the reader's screen kind
             // can only become that of a table; the disc is always there for the same reason.
-            anchor: firstTableAfterBreak ? Choose(rng, ['157', '175']) : Choose(rng, kAnchorLooks),
+            anchor: look,
             disc: true,
             held: RandInt(rng, 1, 2),
             prompt: RandInt(rng, 1, 2),
@@ -471,7 +476,7 @@
         state.tokens -= kLines * state.bet;
         game.hand += 1;
         state.anchor = NewAnchor('table');
-        state.looks = NewLooks(false);
+        state.looks = NewLooks(false, state.anchor);
         game.cardStyle = RandInt(game.rng, 1, 2);
         game.wildLook = Choose(game.rng, ['W', 'strip']);
         Shuffle();
