@@ -826,7 +826,7 @@ void X11Desktop::SendKey(Key key, bool down) {
     XFlush(display_);
 }
 
-Point X11Desktop::CursorPos() const {
+X11Desktop::PointerState X11Desktop::QueryPointer() const {
     Window rootReturn = None;
     Window child = None;
     int rootX = 0;
@@ -835,8 +835,10 @@ Point X11Desktop::CursorPos() const {
     int localY = 0;
     unsigned mask = 0;
     XQueryPointer(display_, root_, &rootReturn, &child, &rootX, &rootY, &localX, &localY, &mask);
-    return Point{rootX, rootY};
+    return PointerState{Point{rootX, rootY}, mask};
 }
+
+Point X11Desktop::CursorPos() const { return QueryPointer().root; }
 
 std::optional<unsigned> X11Desktop::PhysicalButtonMask(MouseButton button) const {
     unsigned char map[256] = {};
@@ -858,15 +860,7 @@ bool X11Desktop::IsButtonDown(MouseButton button) const {
     if (!bit) {
         return false;
     }
-    Window rootReturn = None;
-    Window child = None;
-    int rootX = 0;
-    int rootY = 0;
-    int localX = 0;
-    int localY = 0;
-    unsigned mask = 0;
-    XQueryPointer(display_, root_, &rootReturn, &child, &rootX, &rootY, &localX, &localY, &mask);
-    return (mask & *bit) != 0;
+    return (QueryPointer().mask & *bit) != 0;
 }
 
 bool X11Desktop::ButtonsSwapped() const {

@@ -114,6 +114,12 @@ private:
     XWindow FindClient(XWindow frame) const;
     XWindow TopLevelOf(XWindow window) const;
     std::optional<unsigned> PhysicalButtonMask(MouseButton button) const;
+    /// The pointer's root position and the core button/modifier state, from XQueryPointer.
+    struct PointerState {
+        Point root;
+        unsigned mask = 0;
+    };
+    PointerState QueryPointer() const;
     void SendClientMessage(XWindow window, XAtom type, const long (&data)[5]) const;
     void Remember(std::string error) const;
 
