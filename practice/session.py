@@ -127,7 +127,9 @@ class Session:
             process.wait(timeout=grace_s)
 
     def close(self):
-        for name in ["companion", "browser", "recorder", "openbox", "server", "xvfb"]:
+        for name in ["companion", "browser", "recorder", "tray", "openbox", "server", "xvfb"]:
+            self._stop(name)
+        for name in list(self.processes):
             self._stop(name)
 
     def __enter__(self):
@@ -161,6 +163,15 @@ class Session:
         self.env["DISPLAY"] = f":{number}"
         self._start("openbox", ["openbox"])
         time.sleep(0.5)
+
+    def start_tray(self):
+        """A notification area on the private display, for the companion's tray icon."""
+        self._start("tray", ["trayer", "--edge", "bottom", "--align", "right",
+                             "--widthtype", "pixel", "--width", "96", "--height", "32",
+                             "--SetDockType", "true", "--transparent", "false"])
+        wait_for(lambda: self.xdotool("search", "--onlyvisible", "--class", "trayer",
+                                      check=False).split(),
+                 WINDOW_WAIT_S, "the notification area")
 
     def start_server(self):
         process = self._start("server", [sys.executable, str(ROOT / "practice" / "serve"), "0",

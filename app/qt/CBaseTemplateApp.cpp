@@ -43,7 +43,7 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
             // For tests: the ticker accepts plain http only from a loopback host.
             tickerUrl = argv[++i];
         } else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: zindle [--report FILE]\n"
+            std::printf("usage: zindle [--report FILE] [--ticker-url URL]\n"
                         "  --report FILE  write the run's statistics, last status line and AutoPlay state\n"
                         "                 to FILE when the window closes\n"
                         "  --ticker-url URL  fetch the news ticker from URL (tests: loopback)\n");
@@ -79,7 +79,12 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
     CBaseTemplateDlg dialog(
         CBaseTemplateDlg::Services{*desktop, clock, settings, playState, true, tickerUrl});
     dialog.OnInitDialog();
-    dialog.exec();
+    // The program runs until the window is closed (close button, Escape, Exit). A modal
+    // exec() loop would also end when the window hides itself into the tray.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&dialog, &QDialog::finished, &application, &QCoreApplication::quit);
+    dialog.show();
+    QApplication::exec();
     if (reportPath != nullptr) {
         WriteReport(reportPath, dialog.Cycle().statistics(), dialog.Text(0), playState);
     }

@@ -143,8 +143,12 @@ bool CBaseTemplateDlg::OnInitDialog() {
     connect(trayMenu_->addAction(QStringLiteral("Options")), &QAction::triggered, this,
             [this] { OnOptions(); });
     trayMenu_->addSeparator();
-    connect(trayMenu_->addAction(QStringLiteral("Exit")), &QAction::triggered, this,
-            [this] { close(); });
+    // Closing a hidden window sends no close request through the dialog, so Exit ends it
+    // directly, as the close button does for a shown one.
+    connect(trayMenu_->addAction(QStringLiteral("Exit")), &QAction::triggered, this, [this] {
+        RemoveTrayIcon();
+        reject();
+    });
     trayIcon_->setContextMenu(trayMenu_);
     connect(trayIcon_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {

@@ -270,8 +270,111 @@ def scenario_hanging_ticker(build_dir):
             report = report_of(session)
             check(report.get("status") == "Game Not Found",
                   f"status line {report.get('status')!r} 1.5 s after start")
+        check(ticker_connections(server) > 0, "the companion never asked for the ticker")
     finally:
         server.close()
+
+
+def ticker_connections(server):
+    """Connections the ticker server has waiting; every one is taken and closed."""
+    server.settimeout(0.2)
+    count = 0
+    while True:
+        try:
+            connection, _ = server.accept()
+        except (TimeoutError, OSError):
+            return count
+        connection.close()
+        count += 1
+
+
+# --- Control held at start-up keeps the news ticker off ------------------------------------------
+
+def scenario_control_skips_ticker(build_dir):
+    import socket
+    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    server.bind(("127.0.0.1", 0))
+    server.listen(8)
+    url = f"http://127.0.0.1:{server.getsockname()[1]}/tickertext/ticker.txt"
+    folder = build_dir / "e2e-runs" / "control-skips-ticker"
+    shutil.rmtree(folder, ignore_errors=True)
+    try:
+        with practice.Session(folder, build_dir, private_display=True) as session:
+            session.start_display()
+            session.xdotool("keydown", "ctrl")
+            try:
+                session.start_companion(extra_args=("--ticker-url", url))
+                time.sleep(1.0)
+            finally:
+                session.xdotool("keyup", "ctrl")
+            # Released now: a ticker that waited for the key to come up would connect here.
+            time.sleep(1.5)
+            check(session.close_companion() == 0, "the companion did not exit with 0")
+        check(ticker_connections(server) == 0,
+              "the companion asked for the ticker while Control was held at start")
+    finally:
+        server.close()
+
+
+# --- minimising into a real notification area ---------------------------------------------------
+
+def visible_windows(session, *query):
+    return session.xdotool("search", "--onlyvisible", *query, check=False).split()
+
+
+def tray_icons(session):
+    """The companion's visible windows of tray-icon size (its other windows are far larger)."""
+    icons = []
+    for window in visible_windows(session, "--class", "runevault-zindle"):
+        out = session.xdotool("getwindowgeometry", "--shell", window, check=False)
+        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        if int(values.get("WIDTH", 999)) <= 64 and int(values.get("HEIGHT", 999)) <= 64:
+            icons.append(window)
+    return icons
+
+
+def scenario_tray(build_dir):
+    folder = build_dir / "e2e-runs" / "tray"
+    shutil.rmtree(folder, ignore_errors=True)
+    with practice.Session(folder, build_dir, private_display=True) as session:
+        session.start_display()
+        session.start_tray()
+        session.start_companion(extra_settings={"GENERAL": {"MinimizeToTray:": 1}})
+        main_window = session.companion_window
+
+        def window_shown():
+            return main_window in visible_windows(session, "--class", "runevault-zindle")
+
+        check(tray_icons(session) == [], "a tray icon showed before the window was minimised")
+
+        def minimise_to_tray():
+            session.xdotool("windowminimize", main_window)
+            icons = practice.wait_for(lambda: tray_icons(session), 5, "the tray icon")
+            practice.wait_for(lambda: not window_shown(), 5, "the window to leave the screen")
+            return icons[0]
+
+        # A double click on the icon brings the window back and takes the icon away.
+        icon = minimise_to_tray()
+        session.screenshot("tray-icon.bmp")
+        session.xdotool("mousemove", "--window", icon, 4, 4)
+        session.xdotool("click", "--repeat", 2, "--delay", 80, 1)
+        practice.wait_for(window_shown, 5, "the window restored from the tray")
+        practice.wait_for(lambda: tray_icons(session) == [], 5, "the tray icon to go")
+
+        # Exit, the last item of the icon's menu, ends the program as the close button does.
+        icon = minimise_to_tray()
+        session.xdotool("mousemove", "--window", icon, 4, 4)
+        session.xdotool("click", 3)
+        time.sleep(0.5)
+        session.screenshot("tray-menu.bmp")
+        session.xdotool("key", "Up", "Return")
+        companion = session.processes["companion"]
+        try:
+            code = companion.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            raise Failure("Exit in the tray menu did not end the companion")
+        check(code == 0, f"the companion ended with {code} after Exit in the tray menu")
+        check(report_of(session).get("status") is not None, "no report written at Exit")
 
 
 SCENARIOS = {
@@ -283,13 +386,15 @@ SCENARIOS = {
     "move-resize": scenario_move_resize,
     "covered": scenario_covered,
     "hanging-ticker": scenario_hanging_ticker,
+    "control-skips-ticker": scenario_control_skips_ticker,
+    "tray": scenario_tray,
 }
 
 
 def main():
     build_dir = pathlib.Path(sys.argv[1]).resolve()
     names = sys.argv[2:] or list(SCENARIOS)
-    for needed in ("chromium", "Xvfb", "openbox", "xdotool"):
+    for needed in ("chromium", "Xvfb", "openbox", "xdotool", "trayer"):
         if shutil.which(needed) is None:
             print(f"skipped: {needed} is not installed")
             return 77

@@ -156,6 +156,38 @@ TEST_F(MainWindowTest, WithoutANotificationAreaTheTrayTimerKeepsTheWindow) {
     EXPECT_FALSE(dialog->isVisible());
 }
 
+TEST_F(MainWindowTest, TrayMenuRestoresOpensOptionsOrExits) {
+    auto dialog = Make();
+    QMenu* menu = dialog->TrayIcon()->contextMenu();
+    ASSERT_NE(menu, nullptr);
+    QStringList items;
+    QAction* restore = nullptr;
+    QAction* exit = nullptr;
+    for (QAction* action : menu->actions()) {
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        if (action->text() == "Restore") {
+            restore = action;
+        } else if (action->text() == "Exit") {
+            exit = action;
+        }
+    }
+    EXPECT_EQ(items, (QStringList{"Restore", "-", "Options", "-", "Exit"}));
+    ASSERT_NE(restore, nullptr);
+    ASSERT_NE(exit, nullptr);
+
+    // Restore brings a hidden window back and takes the icon away.
+    dialog->show();
+    dialog->hide();
+    dialog->TrayIcon()->show();
+    restore->trigger();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->TrayIcon()->isVisible());
+
+    // Exit closes the window as the close button does.
+    exit->trigger();
+    EXPECT_FALSE(dialog->isVisible());
+}
+
 TEST_F(MainWindowTest, MinimisingWithMinimizeToTrayArmsTheTrayTimer) {
     auto dialog = Make();
     settings.MinimizeToTray = true;
