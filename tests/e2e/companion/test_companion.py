@@ -46,9 +46,14 @@ def report_of(session):
     return values
 
 
-def open_session(build_dir, name, **settings):
+def fresh_run_folder(build_dir, name):
     folder = build_dir / "e2e-runs" / name
     shutil.rmtree(folder, ignore_errors=True)
+    return folder
+
+
+def open_session(build_dir, name, **settings):
+    folder = fresh_run_folder(build_dir, name)
     session = practice.Session(folder, build_dir, seed=SEED, private_display=True,
                                always_hint=settings.pop("always_hint", True))
     session.start(extra_settings=settings or None)
@@ -249,71 +254,69 @@ def scenario_covered(build_dir):
 
 # --- start-up never waits for the news ticker ---------------------------------------------------
 
+class SilentTickerServer:
+    """A ticker server on loopback that accepts connections and never answers."""
+
+    def __enter__(self):
+        import socket
+        self.socket = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.socket.bind(("127.0.0.1", 0))
+        self.socket.listen(8)
+        self.url = f"http://127.0.0.1:{self.socket.getsockname()[1]}/tickertext/ticker.txt"
+        return self
+
+    def __exit__(self, *exc):
+        self.socket.close()
+        return False
+
+    def connections(self):
+        """Connections waiting so far; every one is taken and closed."""
+        self.socket.settimeout(0.2)
+        count = 0
+        while True:
+            try:
+                connection, _ = self.socket.accept()
+            except (TimeoutError, OSError):
+                return count
+            connection.close()
+            count += 1
+
+
 def scenario_hanging_ticker(build_dir):
-    import socket
-    # A ticker server that accepts connections and never answers.
-    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    server.bind(("127.0.0.1", 0))
-    server.listen(8)
-    url = f"http://127.0.0.1:{server.getsockname()[1]}/tickertext/ticker.txt"
-    folder = build_dir / "e2e-runs" / "hanging-ticker"
-    shutil.rmtree(folder, ignore_errors=True)
-    try:
-        with practice.Session(folder, build_dir, private_display=True) as session:
-            session.start_display()
-            started = time.monotonic()
-            session.start_companion(extra_args=("--ticker-url", url))
-            time.sleep(max(0.0, 1.5 - (time.monotonic() - started)))
-            closing = time.monotonic()
-            check(session.close_companion() == 0, "the companion did not exit with 0")
-            check(time.monotonic() - closing < 5, "closing waited for the ticker")
-            report = report_of(session)
-            check(report.get("status") == "Game Not Found",
-                  f"status line {report.get('status')!r} 1.5 s after start")
-        check(ticker_connections(server) > 0, "the companion never asked for the ticker")
-    finally:
-        server.close()
-
-
-def ticker_connections(server):
-    """Connections the ticker server has waiting; every one is taken and closed."""
-    server.settimeout(0.2)
-    count = 0
-    while True:
-        try:
-            connection, _ = server.accept()
-        except (TimeoutError, OSError):
-            return count
-        connection.close()
-        count += 1
+    folder = fresh_run_folder(build_dir, "hanging-ticker")
+    with SilentTickerServer() as server, \
+            practice.Session(folder, build_dir, private_display=True) as session:
+        session.start_display()
+        started = time.monotonic()
+        session.start_companion(extra_args=("--ticker-url", server.url))
+        time.sleep(max(0.0, 1.5 - (time.monotonic() - started)))
+        closing = time.monotonic()
+        check(session.close_companion() == 0, "the companion did not exit with 0")
+        check(time.monotonic() - closing < 5, "closing waited for the ticker")
+        report = report_of(session)
+        check(report.get("status") == "Game Not Found",
+              f"status line {report.get('status')!r} 1.5 s after start")
+        check(server.connections() > 0, "the companion never asked for the ticker")
 
 
 # --- Control held at start-up keeps the news ticker off ------------------------------------------
 
 def scenario_control_skips_ticker(build_dir):
-    import socket
-    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    server.bind(("127.0.0.1", 0))
-    server.listen(8)
-    url = f"http://127.0.0.1:{server.getsockname()[1]}/tickertext/ticker.txt"
-    folder = build_dir / "e2e-runs" / "control-skips-ticker"
-    shutil.rmtree(folder, ignore_errors=True)
-    try:
-        with practice.Session(folder, build_dir, private_display=True) as session:
-            session.start_display()
-            session.xdotool("keydown", "ctrl")
-            try:
-                session.start_companion(extra_args=("--ticker-url", url))
-                time.sleep(1.0)
-            finally:
-                session.xdotool("keyup", "ctrl")
-            # Released now: a ticker that waited for the key to come up would connect here.
-            time.sleep(1.5)
-            check(session.close_companion() == 0, "the companion did not exit with 0")
-        check(ticker_connections(server) == 0,
+    folder = fresh_run_folder(build_dir, "control-skips-ticker")
+    with SilentTickerServer() as server, \
+            practice.Session(folder, build_dir, private_display=True) as session:
+        session.start_display()
+        session.xdotool("keydown", "ctrl")
+        try:
+            session.start_companion(extra_args=("--ticker-url", server.url))
+            time.sleep(1.0)
+        finally:
+            session.xdotool("keyup", "ctrl")
+        # Released now: a ticker that waited for the key to come up would connect here.
+        time.sleep(1.5)
+        check(session.close_companion() == 0, "the companion did not exit with 0")
+        check(server.connections() == 0,
               "the companion asked for the ticker while Control was held at start")
-    finally:
-        server.close()
 
 
 # --- minimising into a real notification area ---------------------------------------------------
@@ -334,8 +337,7 @@ def tray_icons(session):
 
 
 def scenario_tray(build_dir):
-    folder = build_dir / "e2e-runs" / "tray"
-    shutil.rmtree(folder, ignore_errors=True)
+    folder = fresh_run_folder(build_dir, "tray")
     with practice.Session(folder, build_dir, private_display=True) as session:
         session.start_display()
         session.start_tray()
