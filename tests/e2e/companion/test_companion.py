@@ -180,6 +180,21 @@ def scenario_play_hint(build_dir):
 
 # --- (d) holding the mouse button stops AutoPlay ----------------------------------------------
 
+def hold_button(session, x, y, attempts=5):
+    """Presses button 1 at (x, y) and keeps it down. The test's presses and the companion's
+    clicks share the server's one XTEST pointer: a press that arrives while a click of the
+    companion holds the button is dropped by the server (a real mouse is a device of its
+    own). So the press is checked in the recorder and made again until it is there."""
+    for _ in range(attempts):
+        session.xdotool("mousedown", 1)
+        time.sleep(0.3)
+        if (1, x, y) in session.clicks():
+            return
+        session.xdotool("mouseup", 1)
+        session.xdotool("mousemove", x, y)
+    raise Failure(f"no press at {x},{y} reached the server in {attempts} attempts")
+
+
 def scenario_mouse_hold(build_dir):
     with open_session(build_dir, "mouse-hold") as session:
         time.sleep(2)
@@ -187,7 +202,7 @@ def scenario_mouse_hold(build_dir):
         session.wait_for_events("deal", 1, 30)
         # Hold the button on the empty desktop below the companion, away from the game.
         session.xdotool("mousemove", 1150, 800)
-        session.xdotool("mousedown", 1)
+        hold_button(session, 1150, 800)
         time.sleep(4.5)
         session.xdotool("mouseup", 1)
         clicks = len(session.page_events("click"))
