@@ -269,10 +269,13 @@ class Session:
                     presses.append((int(parts[1]), int(parts[2]), int(parts[3])))
         return presses
 
-    def window_rect(self, window):
-        """Outer-ish rectangle of a window: x, y, width, height from xdotool."""
-        out = self.xdotool("getwindowgeometry", "--shell", window)
+    def window_rect(self, window, check=True):
+        """Outer-ish rectangle of a window: x, y, width, height from xdotool. With check
+        False, None for a window that has gone."""
+        out = self.xdotool("getwindowgeometry", "--shell", window, check=check)
         values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
+        if "WIDTH" not in values:
+            return None
         return (int(values["X"]), int(values["Y"]), int(values["WIDTH"]),
                 int(values["HEIGHT"]))
 

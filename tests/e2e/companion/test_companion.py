@@ -344,9 +344,8 @@ def tray_icons(session):
     """The companion's visible windows of tray-icon size (its other windows are far larger)."""
     icons = []
     for window in visible_windows(session, "--class", "runevault-zindle"):
-        out = session.xdotool("getwindowgeometry", "--shell", window, check=False)
-        values = dict(line.split("=", 1) for line in out.splitlines() if "=" in line)
-        if int(values.get("WIDTH", 999)) <= 64 and int(values.get("HEIGHT", 999)) <= 64:
+        rect = session.window_rect(window, check=False)
+        if rect is not None and rect[2] <= 64 and rect[3] <= 64:
             icons.append(window)
     return icons
 

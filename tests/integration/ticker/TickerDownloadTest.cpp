@@ -11,6 +11,7 @@
 #include <string>
 
 #include "LoopbackServer.h"
+#include "tests/common/RecordingTickerHost.h"
 #include "ticker/StatusBarTicker.h"
 #include "ticker/TickerMessages.h"
 #include "ticker/TickerText.h"
@@ -243,16 +244,7 @@ TEST_F(TickerHttps, TrustedCertificateForAnotherHostIsRefused) {
 }
 
 // The whole ticker thread against real servers, with a window host that only records.
-class RecordingHost : public TickerWindowHost {
-public:
-    void Present(TickerPresentation presentation) override {
-        std::lock_guard lock(mutex);
-        presented = std::move(presentation);
-        presented->status->SetState(TickerState::Showing);
-    }
-    std::mutex mutex;
-    std::optional<TickerPresentation> presented;
-};
+using tickertest::RecordingHost;
 
 TEST_F(TickerDownload, TickerThreadEndsWithinTheTimeOutWhenTheServerNeverAnswers) {
     LoopbackHttpServer server(LoopbackHttpServer::Silent());
@@ -293,14 +285,14 @@ TEST_F(TickerDownload, TickerThreadHandsOverTheEntriesOfAGoodFile) {
 }
 
 TEST_F(TickerDownload, EmptyOrRecordlessBodyEndsAsAnEmptyTickerFile) {
-    for (const std::string& body : {std::string(), std::string("just one line\n"),
-                                   std::string("\0\0\0", 3)}) {
+    for (const std::string& body :
+         {std::string(), std::string("just one line\n"), std::string("\0\0\0", 3)}) {
         LoopbackHttpServer server(LoopbackHttpServer::Reply(200, body));
         StatusBarTicker ticker(DownloadTickerFile);
         TickerOptions options;
         options.directory = dir.Path().string();
-        ticker.Configure(std::make_shared<RecordingHost>(), 1010, server.Url(), CompanionTags(),
-                         {}, {}, options);
+        ticker.Configure(std::make_shared<RecordingHost>(), 1010, server.Url(), CompanionTags(), {},
+                         {}, options);
         ticker.Start();
         ASSERT_TRUE(ticker.WaitUntilSettled(10s));
         EXPECT_EQ(ticker.LastError(), kTickerFileEmpty);

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <chrono>
 #include <functional>
 #include <memory>
 
 #include "LoopbackServer.h"
+#include "tests/common/QtEventWait.h"
 #include "ticker/StatusBarTicker.h"
 #include "ticker/TickerMessages.h"
 #include "ticker/TickerText.h"
@@ -20,17 +20,7 @@ namespace {
 using tickertest::LoopbackHttpServer;
 using tickertest::TempDir;
 
-bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using qttest::ProcessEventsUntil;
 
 // A bare main window: 227 x 328 with the hidden anchor control 1010 at the bottom right.
 std::unique_ptr<QWidget> BareMainWindow() {
@@ -99,8 +89,8 @@ TEST(TickerWindow, GuiTimersRunOnTimeWhileTheServerNeverAnswers) {
 
 TEST(TickerWindow, WindowClosedBeforeTheNewsArrivesEndsQuietly) {
     TempDir dir;
-    LoopbackHttpServer server(LoopbackHttpServer::Reply(
-        200, "1/1/2030 0:00\n12/31/2030 0:00\n30\nVEXA\nToo late\n"));
+    LoopbackHttpServer server(
+        LoopbackHttpServer::Reply(200, "1/1/2030 0:00\n12/31/2030 0:00\n30\nVEXA\nToo late\n"));
     auto window = BareMainWindow();
     auto host = std::make_shared<QtTickerWindowHost>(window.get());
     StatusBarTicker ticker(DownloadTickerFile);

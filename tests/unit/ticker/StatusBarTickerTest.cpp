@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/ExternalAddresses.h"
+#include "tests/common/RecordingTickerHost.h"
 #include "ticker/StatusBarTicker.h"
 #include "ticker/TickerMessages.h"
 #include "ticker/TickerText.h"
@@ -22,17 +23,7 @@ using namespace std::chrono_literals;
 constexpr auto kWait = 10s;  // only ever reached when something is broken
 const char* const kGoodFile = "1/5/2020 9:07 AM\n12/31/2099 11:59 PM\n10\nVEXA\nHello\n";
 
-// A window host that records what the ticker thread hands over, and plays the strip's part.
-class RecordingHost : public TickerWindowHost {
-public:
-    void Present(TickerPresentation presentation) override {
-        std::lock_guard lock(mutex);
-        presented = std::move(presentation);
-        presented->status->SetState(TickerState::Showing);
-    }
-    std::mutex mutex;
-    std::optional<TickerPresentation> presented;
-};
+using tickertest::RecordingHost;
 
 Fetcher Serving(std::string content) {
     return [content](const FetchRequest&) { return FetchResult{content, {}, {}}; };
@@ -84,8 +75,8 @@ TEST(StatusBarTicker, HandsTheEntriesAndSettingsToTheWindow) {
     options.totalTimeoutMs = 456;
     options.directory = "/tmp";
     options.now = [] { return platform::LocalDateTime{2020, 6, 1, 12, 0, 0}; };
-    ticker.Configure(host, 1010, "https://ticker.example/t.txt", CompanionTags(),
-                     {255, 255, 255}, {255, 0, 0}, options);
+    ticker.Configure(host, 1010, "https://ticker.example/t.txt", CompanionTags(), {255, 255, 255},
+                     {255, 0, 0}, options);
     EXPECT_EQ(ticker.State(), TickerState::NotStarted);
     ticker.Start();
     ASSERT_TRUE(ticker.WaitUntilSettled(kWait));

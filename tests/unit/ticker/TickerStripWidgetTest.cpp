@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QThread>
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <thread>
 
+#include "tests/common/QtEventWait.h"
 #include "ticker/TickerMessages.h"
 #include "ticker/TickerText.h"
 #include "ticker/qt/QtTickerWindowHost.h"
@@ -21,18 +20,7 @@ using platform::LocalDateTime;
 
 const LocalDateTime kNow{2020, 1, 5, 12, 0, 0};
 
-bool ProcessEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
+using qttest::ProcessEventsUntil;
 
 // A bare main window with the ticker's anchor control 1010 placed as the window places it.
 struct BareWindow {
@@ -144,8 +132,7 @@ TEST(TickerStrip, DestroyedWhenTheTextRunsOut) {
 TEST(TickerStrip, PastPeriodStaysHiddenAndEndsAtTheFirstSecondTick) {
     BareWindow bare;
     auto host = std::make_shared<QtTickerWindowHost>(bare.window.get());
-    TickerPresentation p =
-        Presentation("Old", 10, {2019, 1, 1, 0, 0, 0}, {2019, 12, 31, 0, 0, 0});
+    TickerPresentation p = Presentation("Old", 10, {2019, 1, 1, 0, 0, 0}, {2019, 12, 31, 0, 0, 0});
     const auto status = p.status;
     PresentFromWorker(host, std::move(p));
     ASSERT_TRUE(ProcessEventsUntil([&] { return host->Strip() != nullptr; }));
