@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace platform::x11 {
@@ -19,10 +21,14 @@ struct RegisteredDisplay {
 // Xlib's handlers are process-wide; this is the table that tells our connections apart.
 std::mutex registryMutex;
 std::vector<RegisteredDisplay> registry;
-XErrorHandler previousErrorHandler = nullptr;
-XIOErrorHandler previousIoErrorHandler = nullptr;
 std::once_flag installOnce;
 std::atomic<bool> connectionLossReported{false};
+
+// The handlers that were in place before ours, to which every error and I/O error that is
+// not ours goes. A toolkit (Qt's X connection) installs its own after we registered, so the
+// outermost trap takes over whatever it finds and hands it back when it ends.
+std::atomic<XErrorHandler> foreignErrorHandler{nullptr};
+std::atomic<XIOErrorHandler> foreignIoErrorHandler{nullptr};
 
 // Traps live on the stack of the thread that makes the calls, and Xlib runs the error
 // handler on the thread that reads the error, which is the same thread.
@@ -54,7 +60,8 @@ struct XErrorTrapAccess {
                 return 0;
             }
         }
-        return previousErrorHandler != nullptr ? previousErrorHandler(display, event) : 0;
+        const XErrorHandler foreign = foreignErrorHandler.load();
+        return foreign != nullptr ? foreign(display, event) : 0;
     }
 
     static int OnIoError(Display* display) {
@@ -63,8 +70,9 @@ struct XErrorTrapAccess {
             std::lock_guard lock(registryMutex);
             ours = FindRegistered(display) != nullptr;
         }
-        if (!ours && previousIoErrorHandler != nullptr) {
-            return previousIoErrorHandler(display);
+        const XIOErrorHandler foreign = foreignIoErrorHandler.load();
+        if (!ours && foreign != nullptr) {
+            return foreign(display);
         }
         if (!connectionLossReported.exchange(true)) {
             std::fprintf(stderr, "zindle: lost the connection to the X server on display %s\n",
@@ -72,10 +80,41 @@ struct XErrorTrapAccess {
         }
         std::exit(EXIT_FAILURE);
     }
+
+    /// Makes our handlers the current ones; what was current before becomes the foreign one
+    /// (unless it is ours already) and is returned, for Restore.
+    static std::pair<XErrorHandler, XIOErrorHandler> Install() {
+        const XErrorHandler error = XSetErrorHandler(&OnError);
+        const XIOErrorHandler io = XSetIOErrorHandler(&OnIoError);
+        if (error != &OnError) {
+            foreignErrorHandler.store(error);
+        }
+        if (io != &OnIoError) {
+            foreignIoErrorHandler.store(io);
+        }
+        return {error, io};
+    }
+
+    /// Puts back what Install found. A handler someone installed meanwhile stays.
+    static void Restore(XErrorHandler error, XIOErrorHandler io) {
+        if (error != &OnError) {
+            if (const XErrorHandler current = XSetErrorHandler(error); current != &OnError) {
+                XSetErrorHandler(current);
+            }
+        }
+        if (io != &OnIoError) {
+            if (const XIOErrorHandler current = XSetIOErrorHandler(io); current != &OnIoError) {
+                XSetIOErrorHandler(current);
+            }
+        }
+    }
 };
 
 XErrorTrap::XErrorTrap(Display* display)
     : display_(display), firstSerial_(NextRequest(display)), outer_(innermostTrap) {
+    if (outer_ == nullptr) {
+        std::tie(previousErrorHandler_, previousIoErrorHandler_) = XErrorTrapAccess::Install();
+    }
     innermostTrap = this;
 }
 
@@ -83,6 +122,9 @@ XErrorTrap::~XErrorTrap() {
     // Errors of our requests that arrive later must not land in a dead trap: settle them now.
     Finish();
     innermostTrap = outer_;
+    if (outer_ == nullptr) {
+        XErrorTrapAccess::Restore(previousErrorHandler_, previousIoErrorHandler_);
+    }
 }
 
 int XErrorTrap::Finish() {
@@ -104,10 +146,9 @@ std::string XErrorTrap::Describe(const char* call) const {
 }
 
 void XErrorTrap::Register(Display* display) {
-    std::call_once(installOnce, [] {
-        previousErrorHandler = XSetErrorHandler(&XErrorTrapAccess::OnError);
-        previousIoErrorHandler = XSetIOErrorHandler(&XErrorTrapAccess::OnIoError);
-    });
+    // Errors outside any trap on our connections are counted; before a toolkit replaces the
+    // handlers, that is. Every trap installs them again for its own calls.
+    std::call_once(installOnce, [] { XErrorTrapAccess::Install(); });
     std::lock_guard lock(registryMutex);
     if (FindRegistered(display) == nullptr) {
         registry.push_back({display, 0});

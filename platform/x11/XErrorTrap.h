@@ -11,6 +11,11 @@ namespace platform::x11 {
 /// that has just vanished answers "none" instead of ending the program (Xlib's default error
 /// handler prints and exits).
 ///
+/// Xlib's handlers are process-wide, and a toolkit that opens its own connection later (Qt,
+/// when QApplication is made) replaces them with its own. So the outermost trap installs
+/// ours for its own lifetime and puts back what it found when it ends; errors that are not
+/// ours go on to the handler it found.
+///
 /// Only errors of requests issued after construction are recorded here, told apart by their
 /// sequence numbers; earlier ones (an asynchronous request of another call) are counted as
 /// unexpected on the connection instead. Traps nest; the innermost one gets the error.
@@ -34,7 +39,8 @@ public:
 
     /// Installs the process-wide error and I/O error handlers (once) and makes `display`
     /// one of ours. Errors on connections that are not ours go to the handlers that were
-    /// installed before.
+    /// installed before. Errors on our connections outside any trap are counted (until a
+    /// toolkit replaces the handlers; the traps do not depend on these).
     static void Register(Display* display);
     /// Forgets a connection before it is closed.
     static void Unregister(Display* display);
@@ -48,6 +54,9 @@ private:
     XErrorTrap* outer_;
     int errorCode_ = 0;
     int requestCode_ = 0;
+    // What the outermost trap found installed, put back when it ends.
+    XErrorHandler previousErrorHandler_ = nullptr;
+    XIOErrorHandler previousIoErrorHandler_ = nullptr;
 };
 
 }  // namespace platform::x11

@@ -608,6 +608,60 @@ TEST_P(X11DesktopTest, DpiComesFromXftDpiElseTheScreenSize) {
     EXPECT_EQ(desktop_->ScreenSize(), (platform::Size{1280, 1024}));
 }
 
+
+// --- after a toolkit has replaced the X error handlers ---------------------------------------
+
+// What Qt's X connection installs when QApplication is made, after the desktop was opened:
+// handlers that swallow every error (and end the program on a lost connection).
+int ToolkitErrorHandler(Display*, XErrorEvent*) { return 0; }
+
+/// Installs the toolkit's handler for one test and puts back what was there.
+class ToolkitHandlers {
+public:
+    ToolkitHandlers() : previous_(XSetErrorHandler(&ToolkitErrorHandler)) {}
+    ~ToolkitHandlers() {
+        EXPECT_EQ(XSetErrorHandler(previous_), &ToolkitErrorHandler)
+            << "the desktop left a handler of its own installed";
+    }
+
+private:
+    XErrorHandler previous_;
+};
+
+TEST(X11DesktopAfterToolkit, ErrorsAreStillSeenWhereTheRequestIsMade) {
+    std::string error;
+    auto server = XServer::Start({}, error);
+    ASSERT_TRUE(server) << error;
+    auto desktop = X11Desktop::Open(server->DisplayName().c_str(), error);
+    ASSERT_TRUE(desktop) << error;
+    ASSERT_TRUE(desktop->UsesSharedMemory());
+    auto client = TestClient::Start(
+        *server, {"--x", "40", "--y", "30", "--width", "64", "--height", "48", "--pattern", "2"},
+        error);
+    ASSERT_TRUE(client) << error;
+    ASSERT_TRUE(WaitUntil([&] { return desktop->IsVisible(client->Window()); }));
+    const ToolkitHandlers toolkit;
+
+    // A window that vanished from the screen: focusing it fails with BadMatch, which the
+    // call that made the request must see and name.
+    ASSERT_TRUE(client->Command("unmap"));
+    desktop->BringToFront(client->Window());
+    EXPECT_NE(desktop->LastError().find("BadMatch"), std::string::npos) << desktop->LastError();
+    ASSERT_TRUE(client->Command("map"));
+    ASSERT_TRUE(WaitUntil([&] { return desktop->IsVisible(client->Window()); }));
+
+    // An error on a window that vanished says nothing against shared memory: the next
+    // capture of a live window still goes through it, pixel-exact.
+    Image24 image;
+    const auto origin = desktop->ClientOrigin(client->Window());
+    ASSERT_TRUE(origin);
+    ASSERT_TRUE(desktop->Capture(*origin, 64, 48, image)) << desktop->LastError();
+    EXPECT_TRUE(desktop->UsesSharedMemory()) << desktop->LastError();
+    const std::uint8_t* topRow = image.bits.data() + 47 * image.stride;
+    EXPECT_EQ((x11test::Rgb{topRow[2], topRow[1], topRow[0]}), x11test::PatternPixel(2, 0, 0));
+    EXPECT_EQ(desktop->UnexpectedErrors(), 0u);
+}
+
 // --- tests with servers of their own -------------------------------------------------------
 
 TEST(X11DesktopScreen, DpiFromTheScreensMillimetres) {
@@ -651,17 +705,29 @@ TEST(X11DesktopDeathTest, LostConnectionIsReportedOnceAndEndsTheProgram) {
 
 // --- resources ---------------------------------------------------------------------------
 
+/// Shared memory segments this process created and still holds. Only this process's: other
+/// programs on the machine (other test runs, desktops) create and free their own meanwhile.
 int SharedMemorySegments() {
     std::FILE* file = std::fopen("/proc/sysvipc/shm", "r");
     if (file == nullptr) {
         return -1;
     }
-    int lines = 0;
-    for (int c; (c = std::fgetc(file)) != EOF;) {
-        lines += c == '\n' ? 1 : 0;
+    int ours = 0;
+    char line[512];
+    std::fgets(line, sizeof line, file);  // the heading
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        long key = 0;
+        long id = 0;
+        unsigned long perms = 0;
+        unsigned long size = 0;
+        long creator = 0;
+        if (std::sscanf(line, "%ld %ld %lo %lu %ld", &key, &id, &perms, &size, &creator) == 5 &&
+            creator == static_cast<long>(getpid())) {
+            ++ours;
+        }
     }
     std::fclose(file);
-    return lines - 1;  // the heading
+    return ours;
 }
 
 #ifdef ZINDLE_HAVE_XRES
