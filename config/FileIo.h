@@ -16,23 +16,34 @@ struct FileContents {
     enum class Status {
         Ok,       ///< `bytes` holds the whole file
         Missing,  ///< no such file (a missing folder counts as missing)
-        Failed,   ///< it exists but cannot be read: a folder, no permission, too big, I/O error
+        Failed,   ///< it exists but cannot be read: not a regular file (a folder, a FIFO, a
+                  ///< device), no permission, too big, I/O error
     };
     Status status = Status::Missing;
     std::string bytes;
 };
 
 /// Reads the whole file as raw bytes, at most `maxBytes` of them (a larger file is Failed).
+/// Never blocks on a FIFO or device planted at the name: only a regular file is read.
 FileContents ReadWholeFile(const std::filesystem::path& file,
                            std::size_t maxBytes = kMaxSettingsFileBytes);
 
-/// Replaces the file's contents with `bytes` without ever leaving a half-written file: the bytes
-/// go to a new temporary file in the same folder, which is then renamed over the target. A
-/// symbolic link is followed, so the file it points to is replaced and the link stays.
-/// Returns false when anything fails; the old file is then untouched and no temporary is left.
-bool ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes);
+/// The outcome of a whole-file write: empty `error` on success, else what failed, naming the
+/// call and the path ("rename(/x/.Quorvane.ini.tmp-…, /x/Quorvane.ini): Permission denied").
+struct FileWriteResult {
+    std::string error;
+    bool Ok() const { return error.empty(); }
+};
 
-/// Whether a new file can be created in the folder, found by creating and removing one.
-bool CanCreateFileIn(const std::filesystem::path& folder);
+/// Replaces the file's contents with `bytes` so that the file holds either all the old bytes
+/// or all the new ones, even across a crash or a power cut: the bytes go to a new temporary
+/// file in the same folder, which is flushed to the disk (fsync), renamed over the target,
+/// and the folder's entry is flushed too. A symbolic link is followed, so the file it points
+/// to is replaced and the link stays; a rewrite keeps the old file's permission bits. On any
+/// failure the old file is untouched and no temporary is left.
+FileWriteResult WriteFileWhole(const std::filesystem::path& file, std::string_view bytes);
+
+/// WriteFileWhole, reporting only whether it worked.
+bool ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes);
 
 }  // namespace config

@@ -1,9 +1,10 @@
 #include "config/ProgramPaths.h"
 
-#include <cstdlib>
+#include <unistd.h>
+
 #include <system_error>
 
-#include "config/FileIo.h"
+#include "config/UserFolders.h"
 
 namespace config {
 namespace {
@@ -25,15 +26,6 @@ std::optional<std::string> ProgramFolderIfKnown() {
     return slash == std::string::npos ? std::string() : text.substr(0, slash);
 }
 
-std::optional<std::string> Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-}
-
-bool IsUsableBase(const std::optional<std::string>& folder) {
-    return folder && !folder->empty() && fs::path(*folder).is_absolute();
-}
-
 }  // namespace
 
 std::string GetProgramFolder() { return ProgramFolderIfKnown().value_or(std::string()); }
@@ -53,15 +45,15 @@ std::string MakeFullPath(std::string_view folder, std::string_view file) {
 
 fs::path ChooseSettingsFilePath(const SettingsLocationInputs& inputs) {
     const fs::path fileName{std::string(kSettingsFileName)};
-    if (inputs.programFolder && inputs.programFolderWritable) {
+    if (inputs.programFolder && inputs.programFolderIsOwn) {
         // The folder has no trailing '/', so "" is the root folder.
         return fs::path(*inputs.programFolder + "/") / fileName;
     }
-    if (IsUsableBase(inputs.xdgConfigHome)) {
-        return fs::path(*inputs.xdgConfigHome) / std::string(kUserSettingsFolderName) / fileName;
-    }
-    if (IsUsableBase(inputs.home)) {
-        return fs::path(*inputs.home) / ".config" / std::string(kUserSettingsFolderName) / fileName;
+    UserFolderEnvironment environment;
+    environment.xdgConfigHome = inputs.xdgConfigHome;
+    environment.home = inputs.home;
+    if (const auto folder = UserConfigFolder(environment)) {
+        return *folder / fileName;
     }
     if (inputs.programFolder) {
         return fs::path(*inputs.programFolder + "/") / fileName;
@@ -74,10 +66,11 @@ fs::path SettingsFilePath() {
     inputs.programFolder = ProgramFolderIfKnown();
     if (inputs.programFolder) {
         const std::string folder = inputs.programFolder->empty() ? "/" : *inputs.programFolder;
-        inputs.programFolderWritable = CanCreateFileIn(folder);
+        inputs.programFolderIsOwn = IsOwnProgramFolder(folder, ::geteuid());
     }
-    inputs.xdgConfigHome = Environment("XDG_CONFIG_HOME");
-    inputs.home = Environment("HOME");
+    const UserFolderEnvironment environment = UserFolderEnvironment::Current();
+    inputs.xdgConfigHome = environment.xdgConfigHome;
+    inputs.home = environment.home;
     return ChooseSettingsFilePath(inputs);
 }
 

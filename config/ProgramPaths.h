@@ -9,9 +9,6 @@ namespace config {
 
 /// The settings file's name, wherever it lies.
 inline constexpr std::string_view kSettingsFileName = "Quorvane.ini";
-/// The folder under the user's configuration folder used when the program's folder is not
-/// writable (an installed program in /usr/bin).
-inline constexpr std::string_view kUserSettingsFolderName = "runevault-zindle";
 
 /// The folder of the running program file, without a trailing '/'; "" when the program's own
 /// path cannot be found (and for a program that lies in "/").
@@ -24,21 +21,30 @@ std::string GetProgramFolder();
 /// "/p/snd/y.wav". An empty folder stands for the root.
 std::string MakeFullPath(std::string_view folder, std::string_view file);
 
+/// Whether the settings file may live in the program's folder `folder` for the user `euid`:
+/// a portable copy that belongs to that user. The folder must be a real folder owned by
+/// `euid` that neither its group nor others can write (in a shared folder such as a
+/// group-writable /usr/local/bin, another user could replace the file). For root, who owns
+/// every system folder, ownership says nothing about a portable copy, so the folder must
+/// also hold a settings file already (put there on purpose); otherwise a start as root from
+/// /usr/bin would write into /usr/bin. False when the folder cannot be examined.
+bool IsOwnProgramFolder(const std::filesystem::path& folder, unsigned euid);
+
 /// What the choice of the settings file's place depends on; see ChooseSettingsFilePath.
 struct SettingsLocationInputs {
     std::optional<std::string> programFolder;  ///< nullopt: the program's path is unknown
-    bool programFolderWritable = false;
+    bool programFolderIsOwn = false;           ///< IsOwnProgramFolder
     std::optional<std::string> xdgConfigHome;  ///< $XDG_CONFIG_HOME, if set
     std::optional<std::string> home;           ///< $HOME, if set
 };
 
-/// The settings file's path: in the program's folder when that is writable, else in
+/// The settings file's path: in the program's folder when it is the user's own, else in
 /// `$XDG_CONFIG_HOME/runevault-zindle/`, else in `$HOME/.config/runevault-zindle/` (relative or
 /// empty variables are ignored, as the XDG rules say), else in the program's folder anyway
-/// (loads work, saves fail), else "Quorvane.ini" in the current folder.
+/// (a process without a home folder), else "Quorvane.ini" in the current folder.
 std::filesystem::path ChooseSettingsFilePath(const SettingsLocationInputs& inputs);
 
-/// ChooseSettingsFilePath for this process. It looks only; no folder is created.
+/// ChooseSettingsFilePath for this process. It looks only; no folder or file is created.
 std::filesystem::path SettingsFilePath();
 
 }  // namespace config

@@ -1,22 +1,31 @@
 #include "config/SettingsFile.h"
 
+#include <unistd.h>
+
 #include <system_error>
 
 #include "config/CConfig.h"
+#include "config/FileIo.h"
+#include "config/IniFile.h"
 #include "config/ProgramPaths.h"
 #include "config/SettingsTable.h"
+#include "config/UserFolders.h"
 
 namespace config {
 namespace {
 
-void ReadOption(const CConfig& file, const OptionSpec& option, Settings& settings) {
+void ReadOption(const IniFile& file, const OptionSpec& option, Settings& settings) {
+    const std::optional<std::string> stored = file.Find(option.section, option.key);
     if (const auto number = std::get_if<std::int32_t Settings::*>(&option.field)) {
-        settings.*(*number) = file.GetInt(option.section, option.key, option.defaultNumber);
+        settings.*(*number) = stored ? IniFile::ParseInt(*stored) : option.defaultNumber;
     } else if (const auto flag = std::get_if<bool Settings::*>(&option.field)) {
-        settings.*(*flag) = file.GetInt(option.section, option.key, option.defaultNumber) != 0;
+        settings.*(*flag) = (stored ? IniFile::ParseInt(*stored) : option.defaultNumber) != 0;
     } else {
-        settings.*std::get<std::string Settings::*>(option.field) =
-            file.GetString(option.section, option.key, option.defaultText);
+        std::string text = stored ? *stored : std::string(option.defaultText);
+        if (text.size() > CConfig::kMaxStringLength) {
+            text.resize(CConfig::kMaxStringLength);
+        }
+        settings.*std::get<std::string Settings::*>(option.field) = std::move(text);
     }
 }
 
@@ -27,20 +36,30 @@ void ApplyRange(const OptionSpec& option, Settings& settings) {
     }
 }
 
-/// The stored number of an Integer or Boolean option (a boolean is 0 or 1).
-std::int32_t NumberOf(const Settings& settings, const OptionSpec& option) {
-    if (const auto flag = std::get_if<bool Settings::*>(&option.field)) {
-        return settings.*(*flag) ? 1 : 0;
+/// Creates the settings folder when it is missing, for the owner alone (0700). An existing
+/// folder is used as it is: it is the user's program folder or the user's own choice.
+std::string EnsureFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::is_directory(folder, ec)) {
+        return {};
     }
-    return settings.*std::get<std::int32_t Settings::*>(option.field);
+    const PrivateFolder created = OpenPrivateFolder(folder);
+    if (!created.Ok()) {
+        return created.error;
+    }
+    ::close(created.fd);
+    return {};
 }
 
 }  // namespace
 
 void LoadSettings(Settings& settings, const std::filesystem::path& file) {
-    const CConfig config(file);
+    // One read: every option comes from the same state of the file.
+    const FileContents contents = ReadWholeFile(file);
+    const IniFile ini =
+        IniFile::Parse(contents.status == FileContents::Status::Ok ? contents.bytes : "");
     for (const OptionSpec& option : kSettingsOptions) {
-        ReadOption(config, option, settings);
+        ReadOption(ini, option, settings);
         if (option.rule == LoadRule::RangeCheckedOnRead) {
             ApplyRange(option, settings);
         }
@@ -60,25 +79,26 @@ void LoadSettings(Settings& settings, const std::filesystem::path& file) {
 
 void LoadSettings(Settings& settings) { LoadSettings(settings, SettingsFilePath()); }
 
-bool SaveSettings(const Settings& settings, const std::filesystem::path& file) {
-    const std::filesystem::path folder = file.parent_path();
-    if (!folder.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
+SaveResult SaveSettings(const Settings& settings, const std::filesystem::path& file) {
+    const FileContents contents = ReadWholeFile(file);
+    // A file we cannot read is never replaced: its other lines would be lost.
+    if (contents.status == FileContents::Status::Failed) {
+        return {"cannot read " + file.string() + " to keep its other lines"};
     }
-    const CConfig config(file);
-    bool allWritten = true;
+    IniFile ini = IniFile::Parse(contents.bytes);
     for (const OptionSpec& option : kSettingsOptions) {
-        const bool written =
-            option.type == OptionType::Text
-                ? config.WriteString(option.section, option.key,
-                                     FormatOptionValue(settings, option))
-                : config.WriteInt(option.section, option.key, NumberOf(settings, option));
-        allWritten = written && allWritten;
+        if (!ini.Set(option.section, option.key, FormatOptionValue(settings, option))) {
+            return {"the value of " + std::string(option.key) + " cannot be stored in the file"};
+        }
     }
-    return allWritten;
+    if (std::string error = EnsureFolder(file.parent_path()); !error.empty()) {
+        return {std::move(error)};
+    }
+    return {WriteFileWhole(file, ini.Text()).error};
 }
 
-bool SaveSettings(const Settings& settings) { return SaveSettings(settings, SettingsFilePath()); }
+SaveResult SaveSettings(const Settings& settings) {
+    return SaveSettings(settings, SettingsFilePath());
+}
 
 }  // namespace config

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "config/Settings.h"
 
@@ -15,13 +16,23 @@ void LoadSettings(Settings& settings, const std::filesystem::path& file);
 /// LoadSettings from the settings file at its usual place (SettingsFilePath).
 void LoadSettings(Settings& settings);
 
+/// What a save did: empty `error` when every option is in the file, else why nothing was
+/// written.
+struct SaveResult {
+    std::string error;
+    bool Ok() const { return error.empty(); }
+    explicit operator bool() const { return Ok(); }
+};
+
 /// Writes all ten options, unchanged ones too, in the table's order, keeping every other line
-/// of the file; creates the file's folder when it is missing. Values are written as they
-/// are: the load rules repair them when they are read back. Returns false when any write
-/// failed (the callers carry on regardless; the reload then shows what the file holds).
-bool SaveSettings(const Settings& settings, const std::filesystem::path& file);
+/// of the file, in one whole-file write (WriteFileWhole): the file then holds all ten new
+/// values or, after any failure, exactly what it held before. Creates the file's folder (0700)
+/// when it is missing. Values are written as they are: the load rules repair them when they
+/// are read back. A value that could not be read back as written (a line break in the sound
+/// file's name) fails the whole save.
+SaveResult SaveSettings(const Settings& settings, const std::filesystem::path& file);
 
 /// SaveSettings to the settings file at its usual place (SettingsFilePath).
-bool SaveSettings(const Settings& settings);
+SaveResult SaveSettings(const Settings& settings);
 
 }  // namespace config

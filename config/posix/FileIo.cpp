@@ -1,6 +1,11 @@
 #include "config/FileIo.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -15,28 +20,32 @@ namespace fs = std::filesystem;
 /// Attempts at finding an unused temporary name before giving up.
 constexpr int kMaxTempNameAttempts = 16;
 
-/// Closes a C stream on every path out of a function.
-class StreamCloser {
+/// A file descriptor closed on every path out of a function.
+class Descriptor {
 public:
-    explicit StreamCloser(std::FILE* stream) : stream_(stream) {}
-    ~StreamCloser() {
-        if (stream_ != nullptr) {
-            std::fclose(stream_);
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
         }
     }
-    StreamCloser(const StreamCloser&) = delete;
-    StreamCloser& operator=(const StreamCloser&) = delete;
-
-    /// Closes now and reports whether everything buffered reached the file.
-    bool Close() {
-        std::FILE* stream = stream_;
-        stream_ = nullptr;
-        return std::fclose(stream) == 0;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+    /// Closes now; the errno of close(2), 0 when it worked.
+    int Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0 ? 0 : errno;
     }
 
 private:
-    std::FILE* stream_;
+    int fd_;
 };
+
+std::string Failure(const char* call, const fs::path& path, int error) {
+    return std::string(call) + "(" + path.string() + "): " + std::system_category().message(error);
+}
 
 std::uint64_t UniqueNumber() {
     static std::atomic<std::uint64_t> counter{0};
@@ -46,8 +55,9 @@ std::uint64_t UniqueNumber() {
         std::random_device device;
         seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
     } catch (const std::exception&) {
-        // The clock and the counter alone still make the name unique within this process.
+        // The clock, the pid and the counter alone still make the name unique.
     }
+    seed ^= static_cast<std::uint64_t>(::getpid()) << 40;
     std::mt19937_64 mixer(seed + counter.fetch_add(1, std::memory_order_relaxed));
     return mixer();
 }
@@ -64,107 +74,137 @@ fs::path ResolveTarget(const fs::path& file) {
     return file;
 }
 
-/// Creates a file under a new name beside `target` ("x": a name someone else just took is never
-/// opened), trying a bounded number of names. Returns the stream and sets `created`.
-std::FILE* CreateUniqueBeside(const fs::path& target, std::string_view tag, fs::path& created) {
-    for (int attempt = 0; attempt < kMaxTempNameAttempts; ++attempt) {
+/// Creates a file under a new name beside `target`. O_EXCL: a name someone else just took is
+/// never opened; O_NOFOLLOW: a link planted at the name is never written through.
+int CreateUniqueBeside(const fs::path& target, fs::path& created, int& error) {
+    error = EEXIST;
+    for (int attempt = 0; attempt < kMaxTempNameAttempts && error == EEXIST; ++attempt) {
         char suffix[32];
-        std::snprintf(suffix, sizeof suffix, "%016llx",
+        std::snprintf(suffix, sizeof suffix, ".tmp-%016llx",
                       static_cast<unsigned long long>(UniqueNumber()));
         created = target;
-        created.replace_filename("." + target.filename().string() + std::string(tag) + suffix);
-        if (std::FILE* stream = std::fopen(created.c_str(), "wbx")) {
-            return stream;
+        created.replace_filename("." + target.filename().string() + suffix);
+        const int fd = ::open(created.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            return fd;
         }
+        error = errno;
     }
-    return nullptr;
+    return -1;
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
+
+/// Flushes the folder's entries, so the rename itself survives a power cut.
+std::string SyncFolder(const fs::path& folder) {
+    Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.Get() < 0) {
+        return Failure("open", folder, errno);
+    }
+    // Some file systems cannot sync a folder at all (EINVAL); there is nothing more to do.
+    if (::fsync(directory.Get()) != 0 && errno != EINVAL) {
+        return Failure("fsync", folder, errno);
+    }
+    return {};
 }
 
 }  // namespace
 
 FileContents ReadWholeFile(const fs::path& file, std::size_t maxBytes) {
     FileContents result;
-    std::error_code ec;
-    const fs::file_status status = fs::status(file, ec);
-    if (status.type() == fs::file_type::not_found) {
-        result.status = FileContents::Status::Missing;
+    // O_NONBLOCK: a FIFO at the name would otherwise hold the open until someone writes it.
+    Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        result.status = (errno == ENOENT || errno == ENOTDIR) ? FileContents::Status::Missing
+                                                              : FileContents::Status::Failed;
         return result;
     }
     result.status = FileContents::Status::Failed;
-    if (ec || status.type() == fs::file_type::directory) {
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return result;
     }
-    std::FILE* stream = std::fopen(file.c_str(), "rb");
-    if (stream == nullptr) {
-        return result;
-    }
-    StreamCloser closer(stream);
     std::string bytes;
     char block[8192];
     for (;;) {
-        const std::size_t got = std::fread(block, 1, sizeof block, stream);
-        if (bytes.size() + got > maxBytes) {
+        const ssize_t got = ::read(fd.Get(), block, sizeof block);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
             return result;
         }
-        bytes.append(block, got);
-        if (got < sizeof block) {
+        if (got == 0) {
             break;
         }
-    }
-    if (std::ferror(stream) != 0) {
-        return result;
+        if (bytes.size() + static_cast<std::size_t>(got) > maxBytes) {
+            return result;
+        }
+        bytes.append(block, static_cast<std::size_t>(got));
     }
     result.status = FileContents::Status::Ok;
     result.bytes = std::move(bytes);
     return result;
 }
 
-bool ReplaceFileContents(const fs::path& file, std::string_view bytes) {
+FileWriteResult WriteFileWhole(const fs::path& file, std::string_view bytes) {
     const fs::path target = ResolveTarget(file);
     if (target.filename().empty()) {
-        return false;
+        return {"no file name in " + file.string()};
     }
     std::error_code ec;
     if (fs::is_directory(target, ec)) {
-        return false;
+        return {Failure("open", target, EISDIR)};
     }
 
     fs::path temporary;
-    std::FILE* stream = CreateUniqueBeside(target, ".tmp-", temporary);
-    if (stream == nullptr) {
-        return false;
+    int error = 0;
+    Descriptor fd(CreateUniqueBeside(target, temporary, error));
+    if (fd.Get() < 0) {
+        return {Failure("open", temporary, error)};
     }
-
-    StreamCloser closer(stream);
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
-    written = std::fflush(stream) == 0 && written;
-    written = closer.Close() && written;
-    if (written) {
-        // A rewrite keeps who may read the file: copy the old file's permission bits.
-        const fs::file_status old = fs::status(target, ec);
-        if (!ec && fs::exists(old)) {
-            fs::permissions(temporary, old.permissions(), fs::perm_options::replace, ec);
-        }
-        fs::rename(temporary, target, ec);
-        written = !ec;
+    auto discard = [&](std::string why) {
+        ::unlink(temporary.c_str());
+        return FileWriteResult{std::move(why)};
+    };
+    if ((error = WriteAll(fd.Get(), bytes)) != 0) {
+        return discard(Failure("write", temporary, error));
     }
-    if (!written) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
+    // A rewrite keeps who may read the file.
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && ::fchmod(fd.Get(), old.st_mode & 07777) != 0) {
+        return discard(Failure("fchmod", temporary, errno));
     }
-    return written;
+    if (::fsync(fd.Get()) != 0) {
+        return discard(Failure("fsync", temporary, errno));
+    }
+    if ((error = fd.Close()) != 0) {
+        return discard(Failure("close", temporary, error));
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        error = errno;
+        return discard("rename(" + temporary.string() + ", " + target.string() +
+                       "): " + std::system_category().message(error));
+    }
+    const fs::path folder = target.parent_path();
+    return {SyncFolder(folder.empty() ? fs::path(".") : folder)};
 }
 
-bool CanCreateFileIn(const fs::path& folder) {
-    fs::path probe;
-    std::FILE* stream = CreateUniqueBeside(folder / "zindle-probe", "-", probe);
-    if (stream == nullptr) {
-        return false;
-    }
-    std::fclose(stream);
-    std::error_code ignored;
-    fs::remove(probe, ignored);
-    return true;
+bool ReplaceFileContents(const fs::path& file, std::string_view bytes) {
+    return WriteFileWhole(file, bytes).Ok();
 }
 
 }  // namespace config

@@ -234,10 +234,11 @@ void CProgramOptions::OnDefault() {
 }
 
 bool CProgramOptions::OnOk() {
-    if (!SaveSettings(ReadControls(), file_)) {
+    if (const SaveResult saved = SaveSettings(ReadControls(), file_); !saved.Ok()) {
         // Saying nothing here would lose the user's changes silently.
-        error_->setText(QStringLiteral("The options could not be saved to %1.")
-                            .arg(QString::fromStdString(file_.string())));
+        error_->setText(QStringLiteral("The options could not be saved to %1: %2")
+                            .arg(QString::fromStdString(file_.string()),
+                                 QString::fromStdString(saved.error)));
         if (error_->isHidden()) {
             setFixedSize(width(), height() + kErrorAreaHeight);
             error_->move(8, height() - kErrorAreaHeight + 2);

@@ -98,5 +98,24 @@ TEST_F(CConfigTest, RewriteKeepsPermissionsAndFollowsSymbolicLinks) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+TEST_F(CConfigTest, WholeFileWriteNamesTheCallAndThePathThatFailed) {
+    WriteBytes(folder / "plain", "a file, not a folder");
+    std::filesystem::create_directory(folder / "dir.ini");
+    const struct {
+        std::filesystem::path target;
+        const char* mentions;
+    } cases[] = {
+        {folder / "plain" / "x.ini", "open("},
+        {folder / "missing" / "x.ini", "No such file"},
+        {folder / "dir.ini", "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        const FileWriteResult result = WriteFileWhole(c.target, "[A]\n");
+        EXPECT_FALSE(result.Ok()) << c.target;
+        EXPECT_NE(result.error.find(c.mentions), std::string::npos) << result.error;
+    }
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"dir.ini", "plain"}));
+}
+
 }  // namespace
 }  // namespace config

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace config {
+
+/// The companion's own folder name under each of the user's base folders.
+inline constexpr std::string_view kUserFolderName = "runevault-zindle";
+
+/// The environment the user folders are found from; empty or relative values are ignored,
+/// as the XDG base-directory rules say.
+struct UserFolderEnvironment {
+    std::optional<std::string> xdgConfigHome;
+    std::optional<std::string> xdgCacheHome;
+    std::optional<std::string> xdgRuntimeDir;
+    std::optional<std::string> home;
+
+    /// This process's environment.
+    static UserFolderEnvironment Current();
+};
+
+/// `$XDG_CONFIG_HOME/runevault-zindle`, else `$HOME/.config/runevault-zindle`; nullopt when
+/// neither variable is usable.
+std::optional<std::filesystem::path> UserConfigFolder(const UserFolderEnvironment& environment);
+/// `$XDG_CACHE_HOME/runevault-zindle`, else `$HOME/.cache/runevault-zindle`.
+std::optional<std::filesystem::path> UserCacheFolder(const UserFolderEnvironment& environment);
+/// `$XDG_RUNTIME_DIR/runevault-zindle`, else (no runtime folder, as in a bare session) the
+/// cache folder.
+std::optional<std::filesystem::path> UserRuntimeFolder(const UserFolderEnvironment& environment);
+
+/// A folder opened for use through its descriptor, or why it cannot be used.
+struct PrivateFolder {
+    int fd = -1;  ///< an O_DIRECTORY descriptor; the caller closes it
+    std::string error;
+    bool Ok() const { return fd >= 0; }
+};
+
+/// Opens `folder` as a folder only this user can reach, creating it (and missing parents)
+/// with mode 0700. The last component is never followed when it is a symbolic link, and it
+/// must be a real folder owned by this user (effective uid) that neither group nor others
+/// can write: someone else's folder, or a link planted at its name, would let another user
+/// read or replace what the companion keeps there. Parents may be links (a home folder often
+/// is). The error names the call or the check that failed and the path.
+PrivateFolder OpenPrivateFolder(const std::filesystem::path& folder);
+
+}  // namespace config
