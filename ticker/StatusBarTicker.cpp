@@ -15,6 +15,14 @@ StatusBarTicker::StatusBarTicker(Fetcher fetch)
 
 StatusBarTicker::~StatusBarTicker() {
     status->Cancel();
+    if (!thread.joinable()) {
+        return;
+    }
+    if (status->WaitUntilThreadEnded(std::chrono::milliseconds(config.options.joinLimitMs))) {
+        thread.join();
+    } else {
+        thread.detach();
+    }
 }
 
 void StatusBarTicker::Configure(std::shared_ptr<TickerWindowHost> parent, int anchorControlId,
@@ -32,7 +40,7 @@ void StatusBarTicker::Start() {
     started = true;
     status->SetState(TickerState::Fetching);
     try {
-        std::thread(RunThread, fetch, config, status).detach();
+        thread = std::thread(RunThread, fetch, config, status);
     } catch (const std::system_error&) {
         // No thread, no ticker; the program runs on without it.
         status->SetState(TickerState::Ended);
@@ -54,6 +62,16 @@ bool StatusBarTicker::WaitUntilSettled(std::chrono::milliseconds timeout) const 
 // The ticker thread. It owns copies of everything it reads and shares only `status`.
 void StatusBarTicker::RunThread(Fetcher fetch, Config config,
                                 std::shared_ptr<TickerStatus> status) {
+    // Last of all, after every other local is gone, so a join that follows waits for nothing.
+    struct EndMark {
+        std::shared_ptr<TickerStatus> status;
+        ~EndMark() { status->MarkThreadEnded(); }
+    } endMark{status};
+    RunSteps(std::move(fetch), std::move(config), std::move(status));
+}
+
+void StatusBarTicker::RunSteps(Fetcher fetch, Config config,
+                               std::shared_ptr<TickerStatus> status) {
     if (!fetch) {
         status->Fail(kFailedToDownload);
         return;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ticker/TickerFetch.h"
@@ -12,13 +13,21 @@
 
 namespace ticker {
 
+/// How long the owner's destructor waits for the ticker thread to end after telling it to
+/// stop. A real download notices within about a second (libcurl's progress callback), so this
+/// is only reached by a fetch that ignores the request; the thread is then left to finish
+/// alone, which it can do safely (it shares nothing but the status).
+inline constexpr long kThreadJoinLimitMs = 2'000;
+
 /// What Configure may change beyond the fixed arguments: the download's bounds and where
 /// "ticker.txt" lives (tests use short time-outs and a temporary folder), and the clock.
 struct TickerOptions {
     long connectTimeoutMs = kConnectTimeoutMs;
     long totalTimeoutMs = kTotalTimeoutMs;
     std::size_t maxBytes = kMaxTickerFileBytes;
-    std::string directory = ".";
+    /// Empty: the companion's cache folder (FetchRequest::directory).
+    std::string directory;
+    long joinLimitMs = kThreadJoinLimitMs;
     std::string caFile;
     /// Empty: LocalStandardTimeNow.
     NowFunction now;
@@ -33,8 +42,9 @@ public:
     /// `fetch` downloads and reads the file (DownloadTickerFile in the real program); without
     /// one every fetch fails as a failed download.
     explicit StatusBarTicker(Fetcher fetch = {});
-    /// Does not wait for the thread: it is told that nobody listens any more and goes on
-    /// alone with its own share of the state.
+    /// Tells the thread that nobody listens any more, which aborts a running download, and
+    /// joins it, waiting at most the join limit (see kThreadJoinLimitMs), so closing the
+    /// program never hangs on the network.
     virtual ~StatusBarTicker();
     StatusBarTicker(const StatusBarTicker&) = delete;
     StatusBarTicker& operator=(const StatusBarTicker&) = delete;
@@ -44,7 +54,7 @@ public:
     void Configure(std::shared_ptr<TickerWindowHost> parent, int anchorControlId,
                    std::string url, std::vector<std::string> tags, Rgb textColour,
                    Rgb backgroundColour, TickerOptions options = {});
-    /// Starts the ticker thread, detached, and returns at once. A second call does nothing.
+    /// Starts the ticker thread and returns at once. A second call does nothing.
     void Start();
 
     std::string LastError() const;
@@ -64,10 +74,12 @@ private:
     };
 
     static void RunThread(Fetcher fetch, Config config, std::shared_ptr<TickerStatus> status);
+    static void RunSteps(Fetcher fetch, Config config, std::shared_ptr<TickerStatus> status);
 
     Fetcher fetch;
     Config config;
     std::shared_ptr<TickerStatus> status;
+    std::thread thread;
     bool started = false;
 };
 

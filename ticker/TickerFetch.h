@@ -21,7 +21,10 @@ struct FetchRequest {
     long connectTimeoutMs = kConnectTimeoutMs;
     long totalTimeoutMs = kTotalTimeoutMs;
     std::size_t maxBytes = kMaxTickerFileBytes;
-    std::string directory = ".";
+    /// Empty: the companion's cache folder, `$XDG_CACHE_HOME/runevault-zindle` (by default
+    /// `~/.cache/runevault-zindle`). Never the current folder, where the name could be one of
+    /// the user's own files.
+    std::string directory;
     /// A certificate file to trust instead of the system's store; empty for the system's.
     std::string caFile;
     /// Polled during the transfer; true aborts it (the ticker's owner is gone).

@@ -55,4 +55,17 @@ bool TickerStatus::WaitUntilSettled(std::chrono::milliseconds timeout) const {
     });
 }
 
+void TickerStatus::MarkThreadEnded() {
+    {
+        std::lock_guard lock(mutex);
+        threadEnded = true;
+    }
+    changed.notify_all();
+}
+
+bool TickerStatus::WaitUntilThreadEnded(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, timeout, [this] { return threadEnded; });
+}
+
 }  // namespace ticker

@@ -43,11 +43,17 @@ public:
     /// has. For tests and tools: the main window never waits for the ticker.
     bool WaitUntilSettled(std::chrono::milliseconds timeout) const;
 
+    /// The ticker thread's last act.
+    void MarkThreadEnded();
+    /// Waits at most `timeout` for MarkThreadEnded; whether it came.
+    bool WaitUntilThreadEnded(std::chrono::milliseconds timeout) const;
+
 private:
     mutable std::mutex mutex;
     mutable std::condition_variable changed;
     TickerState state = TickerState::NotStarted;
     std::string lastError;
+    bool threadEnded = false;
 
     std::mutex cancelMutex;
     std::atomic<bool> cancelled{false};

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "config/UserFolders.h"
 #include "ticker/TickerMessages.h"
 
 namespace ticker {
@@ -82,22 +84,30 @@ private:
     int fd;
 };
 
-// O_NONBLOCK keeps a FIFO planted at the name from blocking the open; only a regular file
-// is used.
-int OpenTickerFile(int directoryFd, int accessFlags, int& error) {
-    const int fd = ::openat(directoryFd, kTickerFileName,
-                            accessFlags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = errno;
-        return -1;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = EINVAL;
-        ::close(fd);
-        return -1;
-    }
+/// A name of this process's own for the download until it is complete: two companions (or
+/// two fetches) never write into one file, and a half-written file is never under the
+/// final name.
+std::string TemporaryName() {
+    static std::atomic<unsigned> counter{0};
+    return std::string(".") + kTickerFileName + "." + std::to_string(::getpid()) + "." +
+           std::to_string(counter.fetch_add(1));
+}
+
+/// O_EXCL and O_NOFOLLOW: nothing planted at the name is ever opened or written through.
+int CreateTemporary(int directoryFd, const std::string& name, int& error) {
+    const int fd = ::openat(directoryFd, name.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    error = fd < 0 ? errno : 0;
     return fd;
+}
+
+/// Whether the folder's entry `name` is still the file open as `fd` (and not the file of
+/// another companion that renamed its own download over it meanwhile).
+bool IsSameFile(int directoryFd, const char* name, int fd) {
+    struct stat atName {};
+    struct stat open {};
+    return ::fstatat(directoryFd, name, &atName, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(fd, &open) == 0 && atName.st_dev == open.st_dev && atName.st_ino == open.st_ino;
 }
 
 struct Sink {
@@ -153,32 +163,48 @@ std::string Transfer(const FetchRequest& request, bool plainHttpAllowed, Sink& s
     }
     char errorBuffer[CURL_ERROR_SIZE] = {};
     CURL* handle = curl.get();
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, plainHttpAllowed ? "http,https" : "https");
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
-    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(request.maxBytes));
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+    // Every option is checked: one the library refuses (a bad time-out, a protocol it was
+    // built without) would otherwise leave the transfer running without that safeguard.
+    std::string refused;
+    auto set = [&](CURLoption option, const char* name, auto value) {
+        if (refused.empty()) {
+            const CURLcode result = curl_easy_setopt(handle, option, value);
+            if (result != CURLE_OK) {
+                refused = std::string("curl_easy_setopt(") + name + "): " +
+                          curl_easy_strerror(result);
+            }
+        }
+    };
+#define ZINDLE_SET_OPTION(option, value) set(option, #option, value)
+    ZINDLE_SET_OPTION(CURLOPT_ERRORBUFFER, errorBuffer);
+    ZINDLE_SET_OPTION(CURLOPT_URL, request.url.c_str());
+    ZINDLE_SET_OPTION(CURLOPT_PROTOCOLS_STR, plainHttpAllowed ? "http,https" : "https");
+    ZINDLE_SET_OPTION(CURLOPT_FOLLOWLOCATION, 1L);
+    ZINDLE_SET_OPTION(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    ZINDLE_SET_OPTION(CURLOPT_MAXREDIRS, kMaxRedirects);
+    ZINDLE_SET_OPTION(CURLOPT_NOSIGNAL, 1L);
+    ZINDLE_SET_OPTION(CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+    ZINDLE_SET_OPTION(CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
+    ZINDLE_SET_OPTION(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBytes));
+    ZINDLE_SET_OPTION(CURLOPT_SSL_VERIFYPEER, 1L);
+    ZINDLE_SET_OPTION(CURLOPT_SSL_VERIFYHOST, 2L);
     if (!request.caFile.empty()) {
-        curl_easy_setopt(handle, CURLOPT_CAINFO, request.caFile.c_str());
+        ZINDLE_SET_OPTION(CURLOPT_CAINFO, request.caFile.c_str());
     }
     if (plainHttpAllowed) {
-        curl_easy_setopt(handle, CURLOPT_NOPROXY, "*");
+        ZINDLE_SET_OPTION(CURLOPT_NOPROXY, "*");
     }
-    curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, kUserAgent);
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &sink);
+    ZINDLE_SET_OPTION(CURLOPT_FAILONERROR, 1L);
+    ZINDLE_SET_OPTION(CURLOPT_USERAGENT, kUserAgent);
+    ZINDLE_SET_OPTION(CURLOPT_WRITEFUNCTION, &WriteBody);
+    ZINDLE_SET_OPTION(CURLOPT_WRITEDATA, static_cast<void*>(&sink));
+    ZINDLE_SET_OPTION(CURLOPT_NOPROGRESS, 0L);
+    ZINDLE_SET_OPTION(CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    ZINDLE_SET_OPTION(CURLOPT_XFERINFODATA, static_cast<void*>(&sink));
+#undef ZINDLE_SET_OPTION
+    if (!refused.empty()) {
+        return refused;
+    }
 
     const CURLcode code = curl_easy_perform(handle);
     if (sink.tooLarge) {
@@ -218,43 +244,58 @@ FetchResult DownloadTickerFile(const FetchRequest& request) {
     }
     const bool plainHttpAllowed = parts->scheme == "http";
 
-    FileDescriptor directory(
-        ::open(request.directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.Get() < 0) {
-        return Failure(kFailedToDownload, ErrnoText("open(directory)", errno));
+    // The companion's own folder, never the current one: there "ticker.txt" may well be a
+    // file of the user's.
+    std::string folder = request.directory;
+    if (folder.empty()) {
+        const auto cache = config::UserCacheFolder(config::UserFolderEnvironment::Current());
+        if (!cache) {
+            return Failure(kFailedToDownload, "no cache folder: neither XDG_CACHE_HOME nor HOME "
+                                              "names an absolute path");
+        }
+        folder = cache->string();
     }
-
-    // Step 2: download into the file.
-    {
-        int error = 0;
-        FileDescriptor file(
-            OpenTickerFile(directory.Get(), O_WRONLY | O_CREAT | O_TRUNC, error));
-        if (file.Get() < 0) {
-            return Failure(kFailedToDownload, ErrnoText("openat(ticker.txt, write)", error));
-        }
-        Sink sink;
-        sink.fd = file.Get();
-        sink.maxBytes = request.maxBytes;
-        sink.cancelled = &request.cancelled;
-        std::string failure = Transfer(request, plainHttpAllowed, sink);
-        const int closeError = file.Close();
-        if (failure.empty() && closeError != 0) {
-            failure = ErrnoText("close(ticker.txt)", closeError);
-        }
-        if (!failure.empty()) {
-            // The half-written file is ours; leave nothing behind.
-            ::unlinkat(directory.Get(), kTickerFileName, 0);
-            return Failure(kFailedToDownload, failure);
-        }
+    const config::PrivateFolder opened = config::OpenPrivateFolder(folder);
+    if (!opened.Ok()) {
+        return Failure(kFailedToDownload, opened.error);
     }
+    FileDescriptor directory(opened.fd);
 
-    // Steps 3 and 4: open it again, read it whole, close and delete it.
+    // Step 2: download into a file of our own, then put it in place whole.
+    const std::string temporary = TemporaryName();
     int error = 0;
-    FileDescriptor file(OpenTickerFile(directory.Get(), O_RDONLY, error));
+    FileDescriptor file(CreateTemporary(directory.Get(), temporary, error));
     if (file.Get() < 0) {
-        return Failure(kFailedToOpen, ErrnoText("openat(ticker.txt, read)", error));
+        return Failure(kFailedToDownload, ErrnoText(("openat(" + temporary + ")").c_str(), error));
     }
+    Sink sink;
+    sink.fd = file.Get();
+    sink.maxBytes = request.maxBytes;
+    sink.cancelled = &request.cancelled;
+    std::string failure = Transfer(request, plainHttpAllowed, sink);
+    if (failure.empty() &&
+        ::renameat(directory.Get(), temporary.c_str(), directory.Get(), kTickerFileName) != 0) {
+        failure = ErrnoText("renameat(ticker.txt)", errno);
+    }
+    if (!failure.empty()) {
+        // The half-written file is ours; leave nothing behind.
+        ::unlinkat(directory.Get(), temporary.c_str(), 0);
+        return Failure(kFailedToDownload, failure);
+    }
+
+    // Steps 3 and 4: read the file back whole, close it and delete it. It is read through
+    // our own descriptor: another companion may have put its download under the name since.
+    auto removeIfOurs = [&] {
+        if (IsSameFile(directory.Get(), kTickerFileName, file.Get())) {
+            ::unlinkat(directory.Get(), kTickerFileName, 0);
+        }
+    };
     FetchResult result;
+    if (::lseek(file.Get(), 0, SEEK_SET) != 0) {
+        const int seekError = errno;
+        removeIfOurs();
+        return Failure(kFailedToOpen, ErrnoText("lseek(ticker.txt)", seekError));
+    }
     char buffer[16 * 1024];
     while (result.content.size() < request.maxBytes) {
         const std::size_t wanted = std::min(sizeof buffer, request.maxBytes - result.content.size());
@@ -264,8 +305,7 @@ FetchResult DownloadTickerFile(const FetchRequest& request) {
                 continue;
             }
             const int readError = errno;
-            file.Close();
-            ::unlinkat(directory.Get(), kTickerFileName, 0);
+            removeIfOurs();
             return Failure(kFailedToOpen, ErrnoText("read(ticker.txt)", readError));
         }
         if (count == 0) {
@@ -273,8 +313,8 @@ FetchResult DownloadTickerFile(const FetchRequest& request) {
         }
         result.content.append(buffer, static_cast<std::size_t>(count));
     }
+    removeIfOurs();
     file.Close();
-    ::unlinkat(directory.Get(), kTickerFileName, 0);
     return result;
 }
 

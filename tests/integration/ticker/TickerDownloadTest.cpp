@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -9,6 +14,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "LoopbackServer.h"
 #include "tests/common/RecordingTickerHost.h"
@@ -58,17 +65,123 @@ TEST_F(TickerDownload, GoodFileIsReadAndDeleted) {
     EXPECT_FALSE(fs::exists(TickerPath()));
 }
 
-TEST_F(TickerDownload, DefaultFolderIsTheCurrentDirectory) {
+/// Sets an environment variable for one test and puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(TickerDownload, DefaultFolderIsTheCacheFolderNeverTheCurrentOne) {
+    // Started from the home folder, where "ticker.txt" is one of the user's own files.
+    const fs::path home = dir.Path() / "home";
+    fs::create_directory(home);
+    std::ofstream(home / kTickerFileName) << "my own notes";
+    ScopedEnvironment cache("XDG_CACHE_HOME", (dir.Path() / "cache").string());
     LoopbackHttpServer server(LoopbackHttpServer::Reply(200, kGoodFile));
     const fs::path previous = fs::current_path();
-    fs::current_path(dir.Path());
+    fs::current_path(home);
     FetchRequest request = Request(server.Url());
-    request.directory = ".";
+    request.directory.clear();
     const FetchResult result = DownloadTickerFile(request);
     fs::current_path(previous);
+
     ASSERT_TRUE(result.Ok()) << result.detail;
     EXPECT_EQ(result.content, kGoodFile);
-    EXPECT_FALSE(fs::exists(TickerPath()));
+    EXPECT_EQ(ReadWhole(home / kTickerFileName), "my own notes");
+    const fs::path ours = dir.Path() / "cache" / "runevault-zindle";
+    ASSERT_TRUE(fs::is_directory(ours));
+    EXPECT_EQ(fs::status(ours).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(ours)) << "the file is deleted after reading";
+}
+
+struct HostileFolderCase {
+    const char* name;
+    /// Plants something at the folder's name and returns the folder to download into.
+    std::function<fs::path(const fs::path& base)> plant;
+};
+
+TEST_F(TickerDownload, AFolderThatIsNotPrivatelyOursIsNeverUsed) {
+    const HostileFolderCase cases[] = {
+        {"a link to another folder",
+         [](const fs::path& b) {
+             fs::create_directory(b / "elsewhere");
+             fs::create_directory_symlink(b / "elsewhere", b / "runevault-zindle");
+             return b / "runevault-zindle";
+         }},
+        {"a folder others can write",
+         [](const fs::path& b) {
+             fs::create_directory(b / "runevault-zindle");
+             ::chmod((b / "runevault-zindle").c_str(), 0777);
+             return b / "runevault-zindle";
+         }},
+        {"a regular file",
+         [](const fs::path& b) {
+             std::ofstream(b / "runevault-zindle") << "x";
+             return b / "runevault-zindle";
+         }},
+    };
+    LoopbackHttpServer server(LoopbackHttpServer::Reply(200, kGoodFile));
+    for (const HostileFolderCase& c : cases) {
+        TempDir base;
+        FetchRequest request = Request(server.Url());
+        request.directory = c.plant(base.Path()).string();
+        const FetchResult result = DownloadTickerFile(request);
+        EXPECT_EQ(result.error, kFailedToDownload) << c.name;
+        EXPECT_FALSE(result.detail.empty()) << c.name;
+        if (fs::exists(base.Path() / "elsewhere")) {
+            EXPECT_TRUE(fs::is_empty(base.Path() / "elsewhere")) << c.name;
+        }
+    }
+    EXPECT_EQ(server.Requests(), 0) << "refused before any download";
+}
+
+TEST_F(TickerDownload, MissingFolderIsCreatedForTheOwnerOnly) {
+    LoopbackHttpServer server(LoopbackHttpServer::Reply(200, kGoodFile));
+    FetchRequest request = Request(server.Url());
+    request.directory = (dir.Path() / "missing" / "runevault-zindle").string();
+    const FetchResult result = DownloadTickerFile(request);
+    ASSERT_TRUE(result.Ok()) << result.detail;
+    EXPECT_EQ(fs::status(request.directory).permissions() & fs::perms::all,
+              fs::perms::owner_all);
+}
+
+TEST_F(TickerDownload, TwoCompanionsFetchingAtOnceEachReadTheirOwnFile) {
+    const std::string otherFile =
+        "1/5/2020 9:07 AM\n12/31/2099 11:59 PM\n10\nALL\nThe other companion's news\n";
+    LoopbackHttpServer first(LoopbackHttpServer::Reply(200, kGoodFile));
+    LoopbackHttpServer second(LoopbackHttpServer::Reply(200, otherFile));
+    constexpr int kRounds = 40;
+    std::atomic<int> wrong{0};
+    auto fetchRepeatedly = [&](const LoopbackHttpServer& server, const std::string& expected) {
+        for (int round = 0; round < kRounds; ++round) {
+            const FetchResult result = DownloadTickerFile(Request(server.Url()));
+            if (!result.Ok() || result.content != expected) {
+                ++wrong;
+            }
+        }
+    };
+    std::thread a(fetchRepeatedly, std::cref(first), kGoodFile);
+    std::thread b(fetchRepeatedly, std::cref(second), otherFile);
+    a.join();
+    b.join();
+    EXPECT_EQ(wrong.load(), 0) << "of " << 2 * kRounds << " fetches";
+    EXPECT_TRUE(fs::is_empty(dir.Path())) << "no file left behind";
 }
 
 TEST_F(TickerDownload, NulBytesAndBinaryJunkArriveUntouched) {
@@ -141,17 +254,17 @@ TEST_F(TickerDownload, BodyOfExactlyTheCapIsAccepted) {
     EXPECT_EQ(result.content.size(), kMaxTickerFileBytes);
 }
 
-TEST_F(TickerDownload, SymbolicLinkAtTheFileNameIsNotFollowed) {
+TEST_F(TickerDownload, SymbolicLinkAtTheFileNameIsNeverWrittenThrough) {
     const fs::path target = dir.Path() / "precious.txt";
     std::ofstream(target) << "keep me";
     fs::create_symlink(target, TickerPath());
     LoopbackHttpServer server(LoopbackHttpServer::Reply(200, kGoodFile));
     const FetchResult result = DownloadTickerFile(Request(server.Url()));
-    EXPECT_EQ(result.error, kFailedToDownload);
-    EXPECT_NE(result.detail.find("openat"), std::string::npos) << result.detail;
+    // The complete download is renamed over the link itself, whatever it points to.
+    ASSERT_TRUE(result.Ok()) << result.detail;
+    EXPECT_EQ(result.content, kGoodFile);
     EXPECT_EQ(ReadWhole(target), "keep me");
-    EXPECT_TRUE(fs::is_symlink(TickerPath()));
-    EXPECT_EQ(server.Requests(), 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(TickerPath())));
 }
 
 TEST_F(TickerDownload, ExistingRegularFileIsReplacedAndRemoved) {
@@ -163,10 +276,29 @@ TEST_F(TickerDownload, ExistingRegularFileIsReplacedAndRemoved) {
     EXPECT_FALSE(fs::exists(TickerPath()));
 }
 
-TEST_F(TickerDownload, MissingFolderFailsTheDownload) {
-    FetchRequest request = Request("http://127.0.0.1:9/ticker.txt");
-    request.directory = (dir.Path() / "missing").string();
-    EXPECT_EQ(DownloadTickerFile(request).error, kFailedToDownload);
+TEST_F(TickerDownload, AnOptionLibcurlRefusesFailsTheDownloadByName) {
+    const struct {
+        const char* option;
+        std::function<void(FetchRequest&)> spoil;
+    } cases[] = {
+        // Beyond curl_off_t: it would arrive as -1.
+        {"CURLOPT_MAXFILESIZE_LARGE",
+         [](FetchRequest& r) { r.maxBytes = std::numeric_limits<std::size_t>::max(); }},
+        // Longer than libcurl takes any text option.
+        {"CURLOPT_CAINFO", [](FetchRequest& r) { r.caFile = std::string(9 << 20, 'c'); }},
+    };
+    LoopbackHttpServer server(LoopbackHttpServer::Reply(200, kGoodFile));
+    for (const auto& c : cases) {
+        FetchRequest request = Request(server.Url());
+        c.spoil(request);
+        const FetchResult result = DownloadTickerFile(request);
+        EXPECT_EQ(result.error, kFailedToDownload) << c.option;
+        EXPECT_NE(result.detail.find(std::string("curl_easy_setopt(") + c.option + ")"),
+                  std::string::npos)
+            << result.detail;
+        EXPECT_TRUE(fs::is_empty(dir.Path())) << c.option;
+    }
+    EXPECT_EQ(server.Requests(), 0) << "a transfer without its safeguards is never started";
 }
 
 TEST(TickerUrls, PlainHttpOnlyForLoopbackHosts) {
@@ -264,6 +396,33 @@ TEST_F(TickerDownload, TickerThreadEndsWithinTheTimeOutWhenTheServerNeverAnswers
     EXPECT_EQ(ticker.State(), TickerState::Ended);
     EXPECT_EQ(ticker.LastError(), kFailedToDownload);
     EXPECT_FALSE(host->presented.has_value());
+}
+
+TEST_F(TickerDownload, ClosingWhileTheServerNeverAnswersEndsAndJoinsTheThread) {
+    LoopbackHttpServer server(LoopbackHttpServer::Silent());
+    // Shared with the ticker thread through its copy of the fetcher: once the thread has
+    // been joined, only the test's own reference is left.
+    auto threadAlive = std::make_shared<int>(0);
+    std::atomic<bool> fetching{false};
+    {
+        StatusBarTicker ticker([threadAlive, &fetching](const FetchRequest& request) {
+            fetching = true;
+            return DownloadTickerFile(request);
+        });
+        TickerOptions options;
+        options.totalTimeoutMs = 60'000;  // far beyond any wait here: only cancelling ends it
+        options.directory = dir.Path().string();
+        ticker.Configure(std::make_shared<RecordingHost>(), 1010, server.Url(), CompanionTags(),
+                         {}, {}, options);
+        ticker.Start();
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while ((!fetching || server.Requests() == 0) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_GT(server.Requests(), 0);
+    }
+    EXPECT_EQ(threadAlive.use_count(), 1) << "the ticker thread was left running";
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
 TEST_F(TickerDownload, TickerThreadHandsOverTheEntriesOfAGoodFile) {

@@ -167,7 +167,12 @@ TEST(StatusBarTicker, OwnerGoneWhileFetchingNeverReachesTheWindow) {
             finished->Open();
             return FetchResult{kGoodFile, {}, {}};
         });
-        ticker.Configure(host, 1010, "https://ticker.example/", CompanionTags(), {}, {});
+        // This fetch ignores the cancellation, as no real one does: the owner waits only
+        // this long for it and then leaves it to finish alone.
+        TickerOptions options;
+        options.joinLimitMs = 20;
+        ticker.Configure(host, 1010, "https://ticker.example/", CompanionTags(), {}, {},
+                         options);
         ticker.Start();
         gate->WaitEntered();
     }  // the ticker object is gone; its thread is still inside the fetch
@@ -183,6 +188,30 @@ TEST(StatusBarTicker, OwnerGoneWhileFetchingNeverReachesTheWindow) {
     EXPECT_TRUE(cancelSeen->load());
     std::lock_guard lock(host->mutex);
     EXPECT_FALSE(host->presented.has_value());
+}
+
+TEST(StatusBarTicker, OwnerGoneWhileFetchingWaitsForTheThreadToEnd) {
+    auto entered = std::make_shared<Gate>();
+    auto fetchEnded = std::make_shared<std::atomic<bool>>(false);
+    {
+        // Like the real download, this fetch gives up as soon as it is told nobody listens.
+        StatusBarTicker ticker([entered, fetchEnded](const FetchRequest& request) {
+            entered->Open();
+            const auto deadline = std::chrono::steady_clock::now() + kWait;
+            while (!request.cancelled() && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(1ms);
+            }
+            fetchEnded->store(true);
+            return FetchResult{{}, std::string(kFailedToDownload), "cancelled"};
+        });
+        ticker.Configure(std::make_shared<RecordingHost>(), 1010, "https://ticker.example/",
+                         CompanionTags(), {}, {});
+        ticker.Start();
+        std::unique_lock lock(entered->mutex);
+        ASSERT_TRUE(entered->changed.wait_for(lock, kWait, [&] { return entered->open; }));
+    }
+    EXPECT_TRUE(fetchEnded->load()) << "the destructor returned with the thread still running";
+    EXPECT_EQ(fetchEnded.use_count(), 1) << "the thread's copy of the fetcher is gone";
 }
 
 TEST(ExternalAddresses, TickerIsHttpsOnAReservedHostWithTheFixedPath) {
