@@ -1,15 +1,19 @@
 #include "app/qt/CBaseTemplateApp.h"
 
 #include <QApplication>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <string>
 
 #include "app/PlayState.h"
 #include "app/qt/CBaseTemplateDlg.h"
+#include "config/FileIo.h"
+#include "config/InstanceLock.h"
 #include "config/Settings.h"
+#include "config/UserFolders.h"
 #include "platform/SystemClock.h"
 #include "platform/x11/X11Desktop.h"
 
@@ -17,17 +21,47 @@ namespace app {
 
 namespace {
 
+/// The exit status when the run itself went well but its report could not be written.
+constexpr int kReportNotWritten = 3;
+
 /// Writes the run's statistics for the practice session, which compares them with the game's
-/// own log. Only ever a file the user named on the command line.
-void WriteReport(const char* path, const Statistics& statistics, const std::string& status,
+/// own log. Only ever a file the user named on the command line, and written whole: a reader
+/// never sees half a report, and a failed write leaves the old file. False (after one line on
+/// stderr) when it could not be written.
+bool WriteReport(const char* path, const Statistics& statistics, const std::string& status,
                  const PlayState& playState) {
-    std::ofstream report(path, std::ios::trunc);
-    report << "games=" << statistics.games() << "\nbest=" << statistics.best()
-           << "\ntokens=" << statistics.tokens() << "\nstatus=" << status
-           << "\nautoplay=" << (playState.autoPlay ? 1 : 0) << "\n";
-    if (!report) {
-        std::fprintf(stderr, "zindle: cannot write the report to %s\n", path);
+    const std::string report = "games=" + std::to_string(statistics.games()) +
+                               "\nbest=" + std::to_string(statistics.best()) +
+                               "\ntokens=" + std::to_string(statistics.tokens()) +
+                               "\nstatus=" + status +
+                               "\nautoplay=" + (playState.autoPlay ? "1" : "0") + "\n";
+    const config::FileWriteResult written = config::WriteFileWhole(path, report);
+    if (!written.Ok()) {
+        std::fprintf(stderr, "zindle: cannot write the report to %s: %s\n", path,
+                     written.error.c_str());
+        return false;
     }
+    return true;
+}
+
+/// The main window of the companion that holds the lock: the window it published, if that
+/// window still says it belongs to the holder's process, else a window of the holder's
+/// process with the companion's class. The lock file is only a hint; X says who owns what.
+platform::WindowId FindFirstInstanceWindow(const platform::x11::X11Desktop& desktop,
+                                           const config::InstanceLock::Holder& holder) {
+    if (!holder.pid) {
+        return platform::kNoWindow;
+    }
+    if (holder.window && desktop.ProcessOf(*holder.window) == *holder.pid) {
+        return *holder.window;
+    }
+    for (const platform::WindowId window : desktop.TopLevelWindows()) {
+        if (desktop.ProcessOf(window) == *holder.pid &&
+            desktop.ClassName(window).find("runevault-zindle") != std::string::npos) {
+            return window;
+        }
+    }
+    return platform::kNoWindow;
 }
 
 }  // namespace
@@ -45,7 +79,7 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--help") == 0) {
             std::printf("usage: zindle [--report FILE] [--ticker-url URL]\n"
                         "  --report FILE  write the run's statistics, last status line and AutoPlay state\n"
-                        "                 to FILE when the window closes\n"
+                        "                 to FILE when the window closes (exit status 3 if it cannot)\n"
                         "  --ticker-url URL  fetch the news ticker from URL (tests: loopback)\n");
             return 0;
         }
@@ -69,6 +103,30 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
         return 1;
     }
 
+    // Two companions on one display would both click into the same game: a second start
+    // shows the first one and leaves.
+    const auto runtimeFolder =
+        config::UserRuntimeFolder(config::UserFolderEnvironment::Current());
+    std::optional<config::InstanceLock> instanceLock;
+    if (runtimeFolder) {
+        instanceLock.emplace(config::InstanceLock::Acquire(*runtimeFolder, display));
+    }
+    if (instanceLock && instanceLock->Result() == config::InstanceLock::Outcome::HeldElsewhere) {
+        const config::InstanceLock::Holder& holder = instanceLock->HolderRecord();
+        const platform::WindowId first = FindFirstInstanceWindow(*desktop, holder);
+        const bool shown = first != platform::kNoWindow && desktop->BringToFront(first);
+        std::printf("zindle: already running on display %s (process %lld)%s\n", display,
+                    static_cast<long long>(holder.pid.value_or(0)),
+                    shown ? "; brought its window to the front" : "");
+        return 0;
+    }
+    if (!instanceLock || instanceLock->Result() == config::InstanceLock::Outcome::Failed) {
+        // Not a reason to refuse to run: the user may have only this one.
+        std::fprintf(stderr, "zindle: cannot check for another companion on display %s: %s\n",
+                     display,
+                     instanceLock ? instanceLock->Error().c_str() : "no runtime or home folder");
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("runevault-zindle"));
     QGuiApplication::setDesktopFileName(QStringLiteral("runevault-zindle"));
@@ -84,9 +142,14 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&dialog, &QDialog::finished, &application, &QCoreApplication::quit);
     dialog.show();
+    if (instanceLock && instanceLock->Result() == config::InstanceLock::Outcome::Acquired &&
+        !instanceLock->PublishWindow(static_cast<std::uint64_t>(dialog.winId()))) {
+        std::fprintf(stderr, "zindle: %s\n", instanceLock->Error().c_str());
+    }
     QApplication::exec();
-    if (reportPath != nullptr) {
-        WriteReport(reportPath, dialog.Cycle().statistics(), dialog.Text(0), playState);
+    if (reportPath != nullptr &&
+        !WriteReport(reportPath, dialog.Cycle().statistics(), dialog.Text(0), playState)) {
+        return kReportNotWritten;
     }
     return 0;
 }

@@ -9,7 +9,9 @@ public:
     CBaseTemplateApp() = default;
     virtual ~CBaseTemplateApp() = default;
 
-    /// The whole run: 0 when the main window closed normally, 1 when there is no X display.
+    /// The whole run: 0 when the main window closed normally or another companion already
+    /// runs on the display (its window is brought to the front), 1 when there is no X
+    /// display, 3 when the `--report` file could not be written.
     int Run(int argc, char** argv);
 };
 

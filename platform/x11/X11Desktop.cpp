@@ -759,13 +759,19 @@ bool X11Desktop::MoveWindow(WindowId window, const Rect& outer) {
 }
 
 bool X11Desktop::IsOwnWindow(WindowId window) const {
+    return ProcessOf(window) == static_cast<long>(getpid());
+}
+
+std::optional<long> X11Desktop::ProcessOf(WindowId window) const {
     const auto x = ToXWindow(window);
     if (!x) {
-        return false;
+        return std::nullopt;
     }
     std::vector<unsigned long> pid;
-    return ReadCardinals(*x, atoms_->netWmPid, XA_CARDINAL, 1, pid) == Lookup::Found &&
-           !pid.empty() && pid[0] == static_cast<unsigned long>(getpid());
+    if (ReadCardinals(*x, atoms_->netWmPid, XA_CARDINAL, 1, pid) != Lookup::Found || pid.empty()) {
+        return std::nullopt;
+    }
+    return static_cast<long>(pid[0]);
 }
 
 // --- capture -----------------------------------------------------------------------------

@@ -75,6 +75,10 @@ public:
     Size ScreenSize() const override;
     int Dpi() const override;
 
+    /// The process that says it owns `window` (_NET_WM_PID); nullopt when the window has no
+    /// such property or is gone.
+    std::optional<long> ProcessOf(WindowId window) const;
+
     // --- diagnostics -----------------------------------------------------------------------
     /// The last failure, naming the X call (e.g. "XGetWindowAttributes: BadWindow ...").
     const std::string& LastError() const { return lastError_; }

@@ -393,6 +393,65 @@ def scenario_tray(build_dir):
         check(report_of(session).get("status") is not None, "no report written at Exit")
 
 
+# --- one companion per display: a second start shows the first and leaves -------------------
+
+def scenario_single_instance(build_dir):
+    """A second start on the same display exits 0 at once with one line, and the first
+    companion's window becomes the active one. Then a run whose --report file cannot be
+    written says so and ends with a non-zero status."""
+    folder = fresh_run_folder(build_dir, "single-instance")
+    with practice.Session(folder, build_dir, private_display=True) as session:
+        runtime = folder / "runtime"
+        runtime.mkdir(mode=0o700, parents=True)
+        session.env["XDG_RUNTIME_DIR"] = str(runtime)
+        session.env["XDG_CACHE_HOME"] = str(folder / "cache")
+        session.start_display()
+        session.start_companion()
+        first = int(session.companion_window)
+        binary = session.folder / "companion" / "zindle"
+
+        def active_window():
+            return int(session.xdotool("getactivewindow", check=False) or 0)
+
+        # Another window takes the focus, as the browser would while the user plays.
+        cover_log = folder / "cover.txt"
+        probe = build_dir / "tools" / "x11-probe" / "x11-probe"
+        session._start("cover", [str(probe), "window", "40", "40", "300", "200", str(cover_log)])
+        practice.wait_for(lambda: cover_log.exists() and "ready" in cover_log.read_text(), 15,
+                          "the other window")
+        practice.wait_for(lambda: active_window() not in (0, first), 10,
+                          "another window to be active")
+
+        started = time.monotonic()
+        second = subprocess.run([str(binary)], cwd=binary.parent, env=session.env,
+                                capture_output=True, text=True, timeout=30)
+        print(f"  the second start took {time.monotonic() - started:.2f} s: "
+              f"{second.stdout.strip()!r}")
+        check(second.returncode == 0, f"the second start ended with {second.returncode}")
+        lines = (second.stdout + second.stderr).splitlines()
+        check(len(lines) == 1 and "already running" in lines[0],
+              f"the second start said {lines!r}")
+        practice.wait_for(lambda: active_window() == first, 10,
+                          "the first companion's window to become active")
+        check(session.companion_pid() is not None, "the first companion ended")
+        check(session.close_companion() == 0, "the first companion did not exit with 0")
+
+        # With the first one gone, a start runs again; its report cannot be written.
+        unwritable = folder / "no-such-folder" / "report.txt"
+        session._start("companion", [str(binary), "--report", str(unwritable)],
+                       cwd=binary.parent)
+        session.companion_window = practice.wait_for(
+            lambda: session.xdotool("search", "--onlyvisible", "--name",
+                                    practice.COMPANION_TITLE, check=False).split(),
+            30, "the companion's window after the first ended")[0]
+        code = session.close_companion()
+        log = (folder / "companion.log").read_text()
+        check(code not in (0, None), f"a report that could not be written ended with {code}")
+        check("cannot write the report" in log and str(unwritable) in log,
+              f"no message about the report: {log!r}")
+        check(not unwritable.parent.exists(), "the report's folder was created")
+
+
 SCENARIOS = {
     "autoplay": scenario_autoplay,
     "show-hint": scenario_show_hint,
@@ -404,6 +463,7 @@ SCENARIOS = {
     "hanging-ticker": scenario_hanging_ticker,
     "control-skips-ticker": scenario_control_skips_ticker,
     "tray": scenario_tray,
+    "single-instance": scenario_single_instance,
 }
 
 

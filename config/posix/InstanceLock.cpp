@@ -1,0 +1,197 @@
+#include "config/InstanceLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <system_error>
+#include <utility>
+
+#include "config/UserFolders.h"
+
+namespace config {
+namespace {
+
+/// More than any record we write; a bigger file is not read further.
+constexpr std::size_t kMaxRecordBytes = 256;
+
+std::string ErrnoText(const char* call, const std::filesystem::path& path, int error) {
+    return std::string(call) + "(" + path.string() + "): " + std::system_category().message(error);
+}
+
+bool IsNameCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           c == '.' || c == '_' || c == '-';
+}
+
+template <typename Number>
+std::optional<Number> ParseNumber(std::string_view text, int base) {
+    if (base == 16 && (text.starts_with("0x") || text.starts_with("0X"))) {
+        text.remove_prefix(2);
+    }
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string InstanceLock::FileNameFor(std::string_view displayName) {
+    // "host:display.screen": the screen does not make another display, nor does "unix".
+    std::string_view host;
+    std::string_view number = displayName;
+    if (const std::size_t colon = displayName.rfind(':'); colon != std::string_view::npos) {
+        host = displayName.substr(0, colon);
+        number = displayName.substr(colon + 1);
+    }
+    if (host == "unix") {
+        host = {};
+    }
+    if (const std::size_t dot = number.find('.'); dot != std::string_view::npos) {
+        number = number.substr(0, dot);
+    }
+    std::string name = "display-";
+    for (const char c : host) {
+        name += IsNameCharacter(c) ? c : '_';
+    }
+    name += '_';
+    for (const char c : number) {
+        name += IsNameCharacter(c) ? c : '_';
+    }
+    return name + ".lock";
+}
+
+InstanceLock::Holder InstanceLock::ParseHolder(std::string_view text) {
+    Holder holder;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.starts_with("pid=")) {
+            holder.pid = ParseNumber<std::int64_t>(line.substr(4), 10);
+            if (holder.pid && *holder.pid <= 0) {
+                holder.pid.reset();
+            }
+        } else if (line.starts_with("window=")) {
+            holder.window = ParseNumber<std::uint64_t>(line.substr(7), 16);
+            if (holder.window && *holder.window == 0) {
+                holder.window.reset();
+            }
+        }
+    }
+    return holder;
+}
+
+InstanceLock InstanceLock::Acquire(const std::filesystem::path& folder,
+                                   std::string_view displayName) {
+    InstanceLock lock;
+    lock.path_ = folder / FileNameFor(displayName);
+    const PrivateFolder opened = OpenPrivateFolder(folder);
+    if (!opened.Ok()) {
+        lock.error_ = opened.error;
+        return lock;
+    }
+    const std::string name = lock.path_.filename().string();
+    lock.fd_ = ::openat(opened.fd, name.c_str(),
+                        O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    const int openError = errno;
+    ::close(opened.fd);
+    if (lock.fd_ < 0) {
+        lock.error_ = ErrnoText("open", lock.path_, openError);
+        return lock;
+    }
+    struct stat info {};
+    if (::fstat(lock.fd_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        lock.error_ = lock.path_.string() + " is not a regular file of this user";
+        ::close(lock.fd_);
+        lock.fd_ = -1;
+        return lock;
+    }
+    if (::flock(lock.fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (error == EWOULDBLOCK) {
+            lock.outcome_ = Outcome::HeldElsewhere;
+            char buffer[kMaxRecordBytes];
+            const ssize_t got = ::pread(lock.fd_, buffer, sizeof buffer, 0);
+            if (got > 0) {
+                lock.holder_ = ParseHolder(std::string_view(buffer, static_cast<std::size_t>(got)));
+            }
+        } else {
+            lock.error_ = ErrnoText("flock", lock.path_, error);
+        }
+        ::close(lock.fd_);
+        lock.fd_ = -1;
+        return lock;
+    }
+    lock.outcome_ = Outcome::Acquired;
+    lock.holder_.pid = ::getpid();
+    if (!lock.WriteRecord("pid=" + std::to_string(::getpid()) + "\n")) {
+        // The lock holds all the same; a second start then only misses the window to raise.
+        lock.holder_.window.reset();
+    }
+    return lock;
+}
+
+InstanceLock::InstanceLock(InstanceLock&& other) noexcept
+    : outcome_(other.outcome_),
+      holder_(std::move(other.holder_)),
+      error_(std::move(other.error_)),
+      path_(std::move(other.path_)),
+      fd_(std::exchange(other.fd_, -1)) {}
+
+InstanceLock& InstanceLock::operator=(InstanceLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        outcome_ = other.outcome_;
+        holder_ = std::move(other.holder_);
+        error_ = std::move(other.error_);
+        path_ = std::move(other.path_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+InstanceLock::~InstanceLock() {
+    if (fd_ >= 0) {
+        // The file stays: removing it would let a third start lock a new file while a
+        // second one still holds the old name open.
+        ::close(fd_);
+    }
+}
+
+bool InstanceLock::PublishWindow(std::uint64_t window) {
+    if (outcome_ != Outcome::Acquired) {
+        error_ = "the instance lock is not held";
+        return false;
+    }
+    char hex[32];
+    const auto end = std::to_chars(hex, hex + sizeof hex, window, 16).ptr;
+    holder_.window = window;
+    return WriteRecord("pid=" + std::to_string(::getpid()) + "\nwindow=0x" +
+                       std::string(hex, end) + "\n");
+}
+
+bool InstanceLock::WriteRecord(const std::string& text) {
+    // One write from offset 0, then the tail cut: a reader sees the old record or the new one,
+    // never an empty file in between.
+    const ssize_t written = ::pwrite(fd_, text.data(), text.size(), 0);
+    if (written != static_cast<ssize_t>(text.size())) {
+        error_ = ErrnoText("pwrite", path_, written < 0 ? errno : EIO);
+        return false;
+    }
+    if (::ftruncate(fd_, static_cast<off_t>(text.size())) != 0) {
+        error_ = ErrnoText("ftruncate", path_, errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace config
