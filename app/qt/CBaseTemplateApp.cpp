@@ -20,11 +20,22 @@ namespace {
 /// Writes the run's statistics for the practice session, which compares them with the game's
 /// own log. Only ever a file the user named on the command line.
 void WriteReport(const char* path, const Statistics& statistics, const std::string& status,
-                 const PlayState& playState) {
+                 const PlayState& playState, const input::RefusalTally& refused) {
     std::ofstream report(path, std::ios::trunc);
     report << "games=" << statistics.games() << "\nbest=" << statistics.best()
            << "\ntokens=" << statistics.tokens() << "\nstatus=" << status
            << "\nautoplay=" << (playState.autoPlay ? 1 : 0) << "\n";
+    // refused_clicks=N, then refused_reasons=covered:2,window-moved:1 (empty when none).
+    report << "refused_clicks=" << refused.Total() << "\nrefused_reasons=";
+    const char* separator = "";
+    for (int reason = 1; reason < input::kClickRefusalCount; ++reason) {
+        const auto refusal = static_cast<input::ClickRefusal>(reason);
+        if (refused.Count(refusal) != 0) {
+            report << separator << input::RefusalName(refusal) << ':' << refused.Count(refusal);
+            separator = ",";
+        }
+    }
+    report << "\n";
     if (!report) {
         std::fprintf(stderr, "zindle: cannot write the report to %s\n", path);
     }
@@ -86,7 +97,8 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
     dialog.show();
     QApplication::exec();
     if (reportPath != nullptr) {
-        WriteReport(reportPath, dialog.Cycle().statistics(), dialog.Text(0), playState);
+        WriteReport(reportPath, dialog.Cycle().statistics(), dialog.Text(0), playState,
+                    dialog.RefusedClicks());
     }
     return 0;
 }
