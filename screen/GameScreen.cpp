@@ -1,5 +1,6 @@
 #include "screen/GameScreen.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -599,6 +600,43 @@ input::ClickRefusal GameScreen::LookAgain(const Rect& windowRect) const {
     return input::ClickRefusal::Passed;
 }
 
+bool GameScreen::CropGameArea(CxImage& out) const {
+    const std::vector<Rect> rects = KeepOffRects();
+    if (rects.empty()) {
+        return false;
+    }
+    Rect box = rects.front();
+    for (const Rect& r : rects) {
+        box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+               std::max(box.bottom, r.bottom)};
+    }
+    return CropBitmap(capture_.Image(), box, out);
+}
+
+bool GameScreen::AwaitingClickEcho() {
+    if (!echo_.pending) {
+        return false;
+    }
+    // A browser paints a little after it takes a click, more so on a busy machine: a frame
+    // read in between still shows the button just pressed, and pressing it again would land
+    // on whatever the game has put there since.
+    CxImage now;
+    const auto bytes = [](const CxImage& image) {
+        return static_cast<std::size_t>(image.Stride()) * static_cast<std::size_t>(image.Height());
+    };
+    const bool same = echo_.window == gameWindow_ && CropGameArea(now) &&
+                      echo_.baseline.IsValid() && now.Width() == echo_.baseline.Width() &&
+                      now.Height() == echo_.baseline.Height() &&
+                      bytes(now) == bytes(echo_.baseline) &&
+                      std::equal(now.Bits(), now.Bits() + bytes(now), echo_.baseline.Bits());
+    if (same && clock_.TickCountMs() - echo_.sinceMs < kClickEchoWaitMs) {
+        return true;
+    }
+    echo_.pending = false;
+    echo_.baseline.Destroy();
+    return false;
+}
+
 input::ClickBasis GameScreen::ClickBasisFor(const Rect& windowRect) const {
     input::ClickBasis basis;
     // The window the frame was captured of, with its rectangle at that moment: the gate
@@ -612,7 +650,7 @@ input::ClickBasis GameScreen::ClickBasisFor(const Rect& windowRect) const {
 bool GameScreen::PlayClickTargets(const std::vector<int>& move) {
     // A held button (any of the three) is the click gate's first refusal, so it is counted
     // with the others.
-    if (!IsAreaLocated()) {
+    if (!IsAreaLocated() || move.empty() || AwaitingClickEcho()) {
         return true;
     }
     const std::size_t count = move.size();
@@ -643,6 +681,11 @@ bool GameScreen::PlayClickTargets(const std::vector<int>& move) {
             if (refusal != input::ClickRefusal::Passed) {
                 // The rest of the move was worked out from what this click should have done.
                 return true;
+            }
+            if (!echo_.pending && CropGameArea(echo_.baseline)) {
+                echo_.pending = true;
+                echo_.window = gameWindow_;
+                echo_.sinceMs = clock_.TickCountMs();
             }
         }
         if (i + 1 < count) {

@@ -148,6 +148,9 @@ public:
     static platform::Rect PickQuadrantRect(int quadrant, platform::Point anchor);
 
     static constexpr std::uint32_t kZoomResetDelayMs = 3000;
+    /// After a click, the next one waits until the game area shows any change from the frame
+    /// the click was decided on, or this long (a click the game never took is made again).
+    static constexpr std::uint32_t kClickEchoWaitMs = 2000;
     static constexpr int kElementCount = 23;
     static constexpr int kCardSpacing = 72;
     /// Bound of the pick-target loop; each pass removes one occurrence, so this is never hit
@@ -166,6 +169,10 @@ private:
     /// Whether a fresh capture of the template's own rectangle at the sighting still matches.
     bool StillThere(const Sighting& sighting) const;
     input::ClickRefusal LookAgain(const platform::Rect& windowRect) const;
+    /// The game area of the current frame (window coordinates), for the click echo.
+    bool CropGameArea(CxImage& out) const;
+    /// Whether the last click is still waiting for the game to show its effect.
+    bool AwaitingClickEcho();
 
     bool LocateInRect(const platform::Rect& searchRect, int windowWidth);
     bool ConfirmAnchorBar(platform::Point bar);
@@ -219,6 +226,15 @@ private:
     bool leftThird_ = false;
     Sighting landmark_;
     std::array<Sighting, kElementCount> sightings_{};
+
+    // The frame the last click was decided on, until a later frame differs from it.
+    struct ClickEcho {
+        bool pending = false;
+        platform::WindowId window = platform::kNoWindow;
+        std::uint32_t sinceMs = 0;
+        CxImage baseline;
+    };
+    ClickEcho echo_;
 
     // Reading state.
     PersistentGameState state_;

@@ -530,5 +530,32 @@ TEST_F(GatedClickTest, TheReadingMovesTheCompanionOffEveryTargetBeforeItCanTakeA
     EXPECT_EQ(Clicks().size(), 1u);
 }
 
+TEST_F(GatedClickTest, TheNextClickWaitsForTheGameToShowTheLastOne) {
+    // The browser has not painted the effect of the first click yet: the frame read next still
+    // shows the button just pressed, and pressing it again would land on whatever the game
+    // puts there once it paints.
+    reader.PlayClickTargets({kEngineClickPoint});
+    ASSERT_EQ(Clicks().size(), 1u);
+    reader.ReadGameState();
+    reader.PlayClickTargets({kEngineClickPoint});
+    EXPECT_EQ(Clicks().size(), 1u) << "clicked again on an unchanged frame";
+
+    // The game shows a change: the next click goes.
+    const Point a = reader.Anchor();
+    desktop.FillRect(browser, {a.x - 100, a.y - 100, a.x - 90, a.y - 90}, {1, 2, 3});
+    reader.ReadGameState();
+    reader.PlayClickTargets({kEngineClickPoint});
+    EXPECT_EQ(Clicks().size(), 2u);
+
+    // A click the game never shows is made again, once the wait is over.
+    reader.ReadGameState();
+    reader.PlayClickTargets({kEngineClickPoint});
+    EXPECT_EQ(Clicks().size(), 2u);
+    time.AdvanceBy(GameScreen::kClickEchoWaitMs);
+    reader.ReadGameState();
+    reader.PlayClickTargets({kEngineClickPoint});
+    EXPECT_EQ(Clicks().size(), 3u);
+}
+
 }  // namespace
 }  // namespace screen
