@@ -600,17 +600,34 @@ input::ClickRefusal GameScreen::LookAgain(const Rect& windowRect) const {
     return input::ClickRefusal::Passed;
 }
 
-bool GameScreen::CropGameArea(CxImage& out) const {
-    const std::vector<Rect> rects = KeepOffRects();
-    if (rects.empty()) {
-        return false;
+Rect GameScreen::EchoRegion(const Rect& clicked) const {
+    const auto inside = [&clicked](const Rect& r) {
+        return clicked.left >= r.left && clicked.right <= r.right && clicked.top >= r.top &&
+               clicked.bottom <= r.bottom;
+    };
+    const int x = anchor_.x;
+    const int y = anchor_.y;
+    for (int id : {DialogButton, PromptButton, DealButton, BetMaxButton, SpareButton}) {
+        if (inside(ElementRect(id))) {
+            return ElementRect(id);
+        }
     }
-    Rect box = rects.front();
-    for (const Rect& r : rects) {
-        box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
-               std::max(box.bottom, r.bottom)};
+    if (inside(ElementRect(BetPerLineButton))) {
+        // The button itself may not change; the bet it steps does.
+        const Rect& button = ElementRect(BetPerLineButton);
+        return {std::min(button.left, x + 8), std::min(button.top, y + 8), button.right,
+                std::max(button.bottom, y + 33)};
     }
-    return CropBitmap(capture_.Image(), box, out);
+    for (int k = 0; k < 5; ++k) {
+        const int left = x - 178 + kCardSpacing * k;
+        const Rect card{left - 3, y - 149, left + 64, y - 30};  // the card and its held mark
+        if (inside(card)) {
+            return card;
+        }
+    }
+    constexpr int kAround = 30;  // a pick target and its surroundings
+    return {clicked.left - kAround, clicked.top - kAround, clicked.right + kAround,
+            clicked.bottom + kAround};
 }
 
 bool GameScreen::AwaitingClickEcho() {
@@ -620,11 +637,14 @@ bool GameScreen::AwaitingClickEcho() {
     // A browser paints a little after it takes a click, more so on a busy machine: a frame
     // read in between still shows the button just pressed, and pressing it again would land
     // on whatever the game has put there since.
+    // Only the clicked part of the game counts: a window or popup that comes or goes
+    // elsewhere over the game is no sign that the game took the click.
     CxImage now;
     const auto bytes = [](const CxImage& image) {
         return static_cast<std::size_t>(image.Stride()) * static_cast<std::size_t>(image.Height());
     };
-    const bool same = echo_.window == gameWindow_ && CropGameArea(now) &&
+    const bool same = echo_.window == gameWindow_ &&
+                      CropBitmap(capture_.Image(), echo_.region, now) &&
                       echo_.baseline.IsValid() && now.Width() == echo_.baseline.Width() &&
                       now.Height() == echo_.baseline.Height() &&
                       bytes(now) == bytes(echo_.baseline) &&
@@ -682,7 +702,8 @@ bool GameScreen::PlayClickTargets(const std::vector<int>& move) {
                 // The rest of the move was worked out from what this click should have done.
                 return true;
             }
-            if (!echo_.pending && CropGameArea(echo_.baseline)) {
+            echo_.region = EchoRegion(target);
+            if (CropBitmap(capture_.Image(), echo_.region, echo_.baseline)) {
                 echo_.pending = true;
                 echo_.window = gameWindow_;
                 echo_.sinceMs = clock_.TickCountMs();

@@ -148,8 +148,9 @@ public:
     static platform::Rect PickQuadrantRect(int quadrant, platform::Point anchor);
 
     static constexpr std::uint32_t kZoomResetDelayMs = 3000;
-    /// After a click, the next one waits until the game area shows any change from the frame
-    /// the click was decided on, or this long (a click the game never took is made again).
+    /// After a click, the next one waits until the clicked part of the game shows a change
+    /// from the frame the click was decided on, or this long (a click the game never took is
+    /// made again).
     static constexpr std::uint32_t kClickEchoWaitMs = 2000;
     static constexpr int kElementCount = 23;
     static constexpr int kCardSpacing = 72;
@@ -169,8 +170,9 @@ private:
     /// Whether a fresh capture of the template's own rectangle at the sighting still matches.
     bool StillThere(const Sighting& sighting) const;
     input::ClickRefusal LookAgain(const platform::Rect& windowRect) const;
-    /// The game area of the current frame (window coordinates), for the click echo.
-    bool CropGameArea(CxImage& out) const;
+    /// Where a click into `clicked` shows its effect: the element or card it falls on (and the
+    /// bet it steps), else the neighbourhood of the point. Window coordinates, inclusive.
+    platform::Rect EchoRegion(const platform::Rect& clicked) const;
     /// Whether the last click is still waiting for the game to show its effect.
     bool AwaitingClickEcho();
 
@@ -232,6 +234,7 @@ private:
         bool pending = false;
         platform::WindowId window = platform::kNoWindow;
         std::uint32_t sinceMs = 0;
+        platform::Rect region{};
         CxImage baseline;
     };
     ClickEcho echo_;

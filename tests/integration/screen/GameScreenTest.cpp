@@ -540,9 +540,19 @@ TEST_F(GatedClickTest, TheNextClickWaitsForTheGameToShowTheLastOne) {
     reader.PlayClickTargets({kEngineClickPoint});
     EXPECT_EQ(Clicks().size(), 1u) << "clicked again on an unchanged frame";
 
-    // The game shows a change: the next click goes.
-    const Point a = reader.Anchor();
-    desktop.FillRect(browser, {a.x - 100, a.y - 100, a.x - 90, a.y - 90}, {1, 2, 3});
+    // A window that comes and goes elsewhere over the game is no sign the click was taken.
+    sim::WindowSpec passing;
+    passing.outer = {100, 100, 300, 200};
+    const WindowId other = desktop.AddWindow(passing);
+    reader.ReadGameState();
+    desktop.DestroyWindow(other);
+    reader.ReadGameState();
+    reader.PlayClickTargets({kEngineClickPoint});
+    EXPECT_EQ(Clicks().size(), 1u) << "took a change elsewhere for the click's effect";
+
+    // The button shows a change: the next click goes.
+    const Rect deal = reader.ElementRect(DealButton);
+    desktop.FillRect(browser, {deal.left, deal.top, deal.left + 3, deal.top + 3}, {1, 2, 3});
     reader.ReadGameState();
     reader.PlayClickTargets({kEngineClickPoint});
     EXPECT_EQ(Clicks().size(), 2u);
