@@ -95,11 +95,16 @@ bool Engine::RunOnCallingThread(std::function<void()> body) {
 bool Engine::IsThinking() const { return solve_->thinking.load(std::memory_order_acquire); }
 
 platform::Point Engine::ClickPoint() const {
-    return solve_->clickPoint.load(std::memory_order_acquire);
+    const platform::Point point = solve_->clickPoint.load(std::memory_order_acquire);
+    if (readings_.anchor != clickAnchor_) {
+        return kNoPoint;
+    }
+    return point;
 }
 
 Move Engine::ClickAt(platform::Point point) {
     solve_->clickPoint.store(point, std::memory_order_relaxed);
+    clickAnchor_ = readings_.anchor;
     return {screen::kEngineClickPoint};
 }
 
@@ -118,9 +123,11 @@ Move Engine::NextMove(const screen::GameStateString& state) {
         snapshotBet_ = readings_.betPerLine;
     }
 
-    // 2. Change test.
+    // 2. Change test. A table that moved within the window changes every point of the
+    // solve, so it counts as a change too.
     const bool changed = lastSolvedString_ != solve.snapshotString.Text() ||
-                         HandsDiffer(solve.engineHand, solvedHand_);
+                         HandsDiffer(solve.engineHand, solvedHand_) ||
+                         readings_.anchor != solvedAnchor_;
 
     // 3. Immediate buttons. Forgetting the solved string makes a fresh solve follow once the
     // button is gone.
@@ -181,6 +188,8 @@ Move Engine::NextMove(const screen::GameStateString& state) {
     if (!solve.thinking.load(std::memory_order_acquire) && changed) {
         lastSolvedString_ = solve.snapshotString.Text();
         CopyHand(solve.engineHand, solvedHand_);
+        solvedAnchor_ = readings_.anchor;
+        clickAnchor_ = readings_.anchor;
         solve.dealDrawPoint = readings_.dealDrawPoint;
         solve.clickPoint.store(kNoPoint, std::memory_order_relaxed);
         solve.thinking.store(true, std::memory_order_relaxed);

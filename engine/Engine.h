@@ -57,7 +57,9 @@ public:
     /// The thinking flag: a solve is running (acquire read).
     bool IsThinking() const;
     /// The engine click point, window coordinates; a negative coordinate means none. Once
-    /// IsThinking() has returned false, this includes the last solve's result.
+    /// IsThinking() has returned false, this includes the last solve's result. A point worked
+    /// out for a game area that has moved within the window since (the readings show another
+    /// anchor) is none: it would land beside its target.
     platform::Point ClickPoint() const;
 
     /// The launcher used in production: a detached std::thread; false if the thread could not
@@ -87,6 +89,9 @@ private:
     int snapshotBet_ = 0;
     std::string lastSolvedString_;
     Hand solvedHand_;
+    platform::Point solvedAnchor_{-1, -1};
+    // The anchor of the readings the click point was worked out from.
+    platform::Point clickAnchor_{-1, -1};
     bool betStarted_ = false;
     int chosenBet_ = 0;
     std::uint32_t betTimerStartMs_ = 0;

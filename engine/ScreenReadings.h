@@ -18,6 +18,8 @@ struct ScreenReadings {
     int betPerLine = 0;
     /// Pick targets of the pick phase; empty outside it.
     std::vector<platform::Point> pickTargets;
+    /// The anchor of the located game area that every point above was worked out from.
+    platform::Point anchor{-1, -1};
     /// Button centres of the located game area.
     platform::Point dealDrawPoint{-1, -1};
     platform::Point betMaxPoint{-1, -1};

@@ -29,37 +29,67 @@ int PointOnSide(int low, int high, int randomValue) {
 
 Mouse::Mouse(platform::Desktop& desktop, platform::Clock& clock, PumpFunction pump,
              RandomSource random)
-    : desktop_(desktop), clock_(clock), pump_(std::move(pump)), random_(std::move(random)) {}
+    : desktop_(desktop),
+      clock_(clock),
+      pump_(std::move(pump)),
+      random_(std::move(random)),
+      gate_(desktop) {}
 
 int Mouse::NextRandom() {
     return random_ ? random_() : fallbackRandom_.Next();
 }
 
-bool Mouse::ClickInRect(platform::WindowId window, const platform::Rect& windowRect,
-                        MouseButton button, const ClickOptions& options) {
+ClickRefusal Mouse::ClickInRect(const ClickBasis& basis, const platform::Rect& windowRect,
+                                MouseButton button, const ClickOptions& options) {
     MouseButton physical = button;
     if (button != MouseButton::Middle && desktop_.ButtonsSwapped()) {
         physical = button == MouseButton::Left ? MouseButton::Right : MouseButton::Left;
     }
     const int x = PointOnSide(windowRect.left, windowRect.right, NextRandom());
     const int y = PointOnSide(windowRect.top, windowRect.bottom, NextRandom());
-    if (!desktop_.IsWindow(window)) {
-        return false;
+    platform::Point target{};
+    // Once before the pointer leaves the user, so a refusal does not even move it ...
+    if (const ClickRefusal refusal = gate_.Check(basis, {x, y}, target);
+        refusal != ClickRefusal::Passed) {
+        return Refuse(refusal, basis, {x, y});
     }
     const platform::Point userPointer = desktop_.CursorPos();
-    const platform::Point target = WindowToScreen(desktop_, window, {x, y});
     MoveMouseTo(target.x, target.y);
     clock_.SleepMs(options.pressWaitMs);
-    PressAndRelease(physical);
-    if (options.doubleClick) {
-        clock_.SleepMs(kDoubleClickGapMs);
+    // ... and again right before each press: windows come and go while the pointer travels
+    // and the press waits, and only the moment of the press counts.
+    const int presses = options.doubleClick ? 2 : 1;
+    ClickRefusal result = ClickRefusal::Passed;
+    for (int press = 0; press < presses; ++press) {
+        if (press > 0) {
+            clock_.SleepMs(kDoubleClickGapMs);
+        }
+        platform::Point now{};
+        result = gate_.Check(basis, {x, y}, now);
+        if (result == ClickRefusal::Passed && now != target) {
+            result = ClickRefusal::WindowMoved;
+        }
+        if (result != ClickRefusal::Passed) {
+            Refuse(result, basis, {x, y});
+            break;
+        }
         PressAndRelease(physical);
     }
-    if (options.restoreCursor) {
+    if (options.restoreCursor || result != ClickRefusal::Passed) {
         clock_.SleepMs(options.restoreWaitMs);
         MoveMouseTo(userPointer.x, userPointer.y);
     }
-    return true;
+    return result;
+}
+
+ClickRefusal Mouse::Refuse(ClickRefusal refusal, const ClickBasis& basis, platform::Point point) {
+    refusals_.Add(refusal);
+    if (log_) {
+        log_("click refused: " + std::string(RefusalName(refusal)) + " at window point " +
+             std::to_string(point.x) + "," + std::to_string(point.y) + " of window " +
+             std::to_string(basis.window));
+    }
+    return refusal;
 }
 
 void Mouse::PressAndRelease(MouseButton physical) {
@@ -98,6 +128,11 @@ bool Mouse::IsMouseButtonDown(bool secondary) const {
         right = !right;
     }
     return desktop_.IsButtonDown(right ? MouseButton::Right : MouseButton::Left);
+}
+
+bool Mouse::IsAnyButtonDown() const {
+    return desktop_.IsButtonDown(MouseButton::Left) || desktop_.IsButtonDown(MouseButton::Right) ||
+           desktop_.IsButtonDown(MouseButton::Middle);
 }
 
 }  // namespace input

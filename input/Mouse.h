@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
+#include "input/ClickGate.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Geometry.h"
@@ -30,18 +32,23 @@ public:
     using PumpFunction = std::function<void()>;
     /// Non-negative pseudo-random ints (see input::Random); an empty one uses a fixed seed.
     using RandomSource = std::function<int()>;
+    /// Receives one line per refused click (the debug log).
+    using LogFunction = std::function<void(const std::string&)>;
 
     Mouse(platform::Desktop& desktop, platform::Clock& clock, PumpFunction pump,
           RandomSource random);
 
     /// One click (or double click) at a random point of `windowRect`, given in window
-    /// coordinates of `window`: x in left ... right - 1, y in top ... bottom - 1. `button` is
-    /// the user's button: Left means primary and Right secondary, exchanged for the physical
-    /// ones when the user has swapped them; Middle is never exchanged. A side of zero or
-    /// negative length is clicked at its left or top edge. False, with nothing sent, when the
-    /// window no longer exists.
-    bool ClickInRect(platform::WindowId window, const platform::Rect& windowRect,
-                     platform::MouseButton button, const ClickOptions& options = {});
+    /// coordinates of basis.window: x in left ... right - 1, y in top ... bottom - 1. `button`
+    /// is the user's button: Left means primary and Right secondary, exchanged for the
+    /// physical ones when the user has swapped them; Middle is never exchanged. A side of zero
+    /// or negative length is clicked at its left or top edge.
+    ///
+    /// Every press passes the click gate right before it is sent (for a double click, each
+    /// press). A refused click sends no press, puts the pointer back if it was moved, is
+    /// counted in Refusals() and logged, and its reason is returned; Passed means clicked.
+    ClickRefusal ClickInRect(const ClickBasis& basis, const platform::Rect& windowRect,
+                             platform::MouseButton button, const ClickOptions& options = {});
 
     /// Moves the pointer to a point in screen pixels.
     void MoveMouseTo(int x, int y);
@@ -56,16 +63,27 @@ public:
     /// Whether the user's primary (secondary false) or secondary button is down right now,
     /// tested on the physical button that the swapped-buttons setting maps it to.
     bool IsMouseButtonDown(bool secondary) const;
+    /// Whether any physical button (left, right or middle) is down right now: nothing is
+    /// clicked while the user works with the mouse, whichever button they use.
+    bool IsAnyButtonDown() const;
+
+    /// Refused clicks of this run by reason.
+    const RefusalTally& Refusals() const { return refusals_; }
+    void SetLog(LogFunction log) { log_ = std::move(log); }
 
 private:
     void PressAndRelease(platform::MouseButton physical);
     int NextRandom();
+    ClickRefusal Refuse(ClickRefusal refusal, const ClickBasis& basis, platform::Point point);
 
     platform::Desktop& desktop_;
     platform::Clock& clock_;
     PumpFunction pump_;
     RandomSource random_;
     Random fallbackRandom_{1};
+    ClickGate gate_;
+    RefusalTally refusals_;
+    LogFunction log_;
 };
 
 }  // namespace input

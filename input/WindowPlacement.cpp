@@ -1,6 +1,7 @@
 #include "input/WindowPlacement.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 namespace input {
@@ -75,6 +76,61 @@ bool KeepWindowOff(platform::Desktop& desktop, platform::WindowId window,
         return false;
     }
     return desktop.MoveWindow(window, {to.x, to.y, to.x + width, to.y + height});
+}
+
+bool KeepWindowOffTargets(platform::Desktop& desktop, platform::WindowId window,
+                          platform::WindowId reference,
+                          const std::vector<platform::Rect>& referenceRects) {
+    const auto moved = desktop.OuterRect(window);
+    const auto origin = desktop.OuterRect(reference);
+    if (!moved || !origin || referenceRects.empty()) {
+        return false;
+    }
+    bool overlaps = false;
+    platform::Rect box{};
+    for (std::size_t i = 0; i < referenceRects.size(); ++i) {
+        const platform::Rect& r = referenceRects[i];
+        // Inclusive window rectangle to an exclusive screen rectangle.
+        const platform::Rect onScreen{origin->left + r.left, origin->top + r.top,
+                                      origin->left + r.right + 1, origin->top + r.bottom + 1};
+        overlaps = overlaps || Overlap(onScreen, *moved);
+        if (i == 0) {
+            box = onScreen;
+        } else {
+            box = {std::min(box.left, onScreen.left), std::min(box.top, onScreen.top),
+                   std::max(box.right, onScreen.right), std::max(box.bottom, onScreen.bottom)};
+        }
+    }
+    if (!overlaps) {
+        return false;
+    }
+    const int width = moved->Width();
+    const int height = moved->Height();
+    const platform::Size screen = desktop.ScreenSize();
+    // Beside the browser first: right, below, left, above; the shortest move wins.
+    const platform::Point candidates[] = {
+        {box.right, moved->top},
+        {moved->left, box.bottom},
+        {box.left - width, moved->top},
+        {moved->left, box.top - height},
+    };
+    const platform::Point* best = nullptr;
+    long bestDistance = 0;
+    for (const platform::Point& to : candidates) {
+        if (to.x < 0 || to.y < 0 || to.x + width > screen.width || to.y + height > screen.height) {
+            continue;
+        }
+        const long distance = std::labs(static_cast<long>(to.x) - moved->left) +
+                              std::labs(static_cast<long>(to.y) - moved->top);
+        if (best == nullptr || distance < bestDistance) {
+            best = &to;
+            bestDistance = distance;
+        }
+    }
+    if (best == nullptr) {
+        return false;
+    }
+    return desktop.MoveWindow(window, {best->x, best->y, best->x + width, best->y + height});
 }
 
 }  // namespace input

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/Desktop.h"
 #include "platform/Geometry.h"
 
@@ -26,5 +28,16 @@ platform::Point WindowToClient(const platform::Desktop& desktop, platform::Windo
 bool KeepWindowOff(platform::Desktop& desktop, platform::WindowId window,
                    platform::WindowId reference, const platform::Rect& referenceRect,
                    int placementMode);
+
+/// Moves `window` off every rectangle of `referenceRects` (window coordinates of `reference`,
+/// inclusive on all four sides, as element rectangles are): when it overlaps any of them, it
+/// goes beside the box that holds them all — to its right, below, to its left or above,
+/// keeping its size and its position along the other axis — choosing the shortest move that
+/// keeps it wholly on the screen. True when moved. False when it overlaps none, when either
+/// window is gone, or when no such place is on the screen (it then stays where it is, and the
+/// click gate refuses any click that would land on it).
+bool KeepWindowOffTargets(platform::Desktop& desktop, platform::WindowId window,
+                          platform::WindowId reference,
+                          const std::vector<platform::Rect>& referenceRects);
 
 }  // namespace input

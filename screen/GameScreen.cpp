@@ -1,5 +1,6 @@
 #include "screen/GameScreen.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -205,6 +206,7 @@ bool GameScreen::LocateInRect(const Rect& searchRect, int windowWidth) {
             lastFound_ = found;
             if (ConfirmAnchorBar(found)) {
                 leftThird_ = found.x < windowWidth / 3;
+                landmark_ = {bar, 35, found, true};
                 anchor_ = found;
                 SetElementRects();
                 return true;  // the screen kind stays as it was
@@ -229,6 +231,7 @@ bool GameScreen::LocateInRect(const Rect& searchRect, int windowWidth) {
         Point found{};
         if (FindTemplate(capture_, gameWindow_, landmark.templateId, found, searchRect)) {
             lastFound_ = found;
+            landmark_ = {landmark.templateId, 25, found, true};
             anchor_ = {found.x + landmark.toAnchor.x, found.y + landmark.toAnchor.y};
             SetElementRects();
             screenKind_ = landmark.kind;
@@ -290,6 +293,7 @@ void GameScreen::SetElementRects() {
     Element(BetMaxButton) = {x + 106, y - 5, x + 160, y + 45};
     Element(BetPerLineButton) = {x + 39, y - 6, x + 95, y + 48};
     Element(PickPhaseBanner) = {x - 49, y - 80, x + 6, y - 50};
+    readings_.anchor = anchor_;
     readings_.dealDrawPoint = input::RectCentre(Element(DealButton));
     readings_.betMaxPoint = input::RectCentre(Element(BetMaxButton));
     readings_.betPerLinePoint = input::RectCentre(Element(BetPerLineButton));
@@ -314,10 +318,10 @@ GameStateString GameScreen::ReadGameState() {
     }
     const int x = anchor_.x;
     const int y = anchor_.y;
-    // Keep our own window off the token counter so it never hides what must be read.
+    // Keep our own window off the token counter, the cards and every click target, so it
+    // never hides what must be read nor takes a click meant for the game.
     if (playState_.mainWindow != platform::kNoWindow) {
-        input::KeepWindowOff(desktop_, playState_.mainWindow, gameWindow_,
-                             {x + 344, y - 370, x + 441, y - 339}, input::PlaceBelow);
+        input::KeepWindowOffTargets(desktop_, playState_.mainWindow, gameWindow_, KeepOffRects());
     }
     DetectElements(state_);
     const GameStateString state = state_.Copy();
@@ -348,13 +352,28 @@ bool GameScreen::Detect(int templateId, int tolerance, const Rect& rect, Point* 
     return shown;
 }
 
+bool GameScreen::DetectTarget(int id, int templateId, int tolerance, const Rect& rect,
+                              Point* found) {
+    Point point{};
+    const bool shown = Detect(templateId, tolerance, rect, &point);
+    if (shown) {
+        sightings_.at(static_cast<std::size_t>(id)) = {templateId, tolerance, point, true};
+        if (found != nullptr) {
+            *found = point;
+        }
+    }
+    return shown;
+}
+
 void GameScreen::DetectElements(PersistentGameState& state) {
+    sightings_.fill({});
     if (screenKind_ == ScreenKind::ButtonScreen) {
         Point p{};
-        const bool shown = Detect(kYellowButton, 25, Element(DialogButton), &p);
+        const bool shown = DetectTarget(DialogButton, kYellowButton, 25, Element(DialogButton), &p);
         if (shown) {
             Element(DialogButton) = {p.x - 20, p.y - 13, p.x + 101, p.y + 12};
             Element(SpareButton) = Element(DialogButton);
+            sightings_.at(SpareButton) = sightings_.at(DialogButton);
         }
         state.Set(DialogButton, shown);
         return;
@@ -363,19 +382,21 @@ void GameScreen::DetectElements(PersistentGameState& state) {
         return;
     }
     state.Set(PickPhaseBanner, Detect(kPickBanner, 25, Element(PickPhaseBanner)));
-    state.Set(DealButton, Detect(kDealLabel, 35, Element(DealButton)));
-    state.Set(DrawButton, Detect(kDrawLabel, 35, Element(DrawButton)));
-    state.Set(BetMaxButton, Detect(kBetMaxStrip, 25, Element(BetMaxButton)));
-    state.Set(BetPerLineButton, Detect(kBetPerLineStrip, 25, Element(BetPerLineButton)));
+    state.Set(DealButton, DetectTarget(DealButton, kDealLabel, 35, Element(DealButton)));
+    state.Set(DrawButton, DetectTarget(DrawButton, kDrawLabel, 35, Element(DrawButton)));
+    state.Set(BetMaxButton, DetectTarget(BetMaxButton, kBetMaxStrip, 25, Element(BetMaxButton)));
+    state.Set(BetPerLineButton,
+              DetectTarget(BetPerLineButton, kBetPerLineStrip, 25, Element(BetPerLineButton)));
     Point p{};
-    bool prompt = Detect(kPromptEdge, 25, Element(PromptButton), &p);
+    bool prompt = DetectTarget(PromptButton, kPromptEdge, 25, Element(PromptButton), &p);
     if (prompt) {
         Element(PromptButton) = {p.x - 23, p.y - 3, p.x + 22, p.y + 27};
     } else {
-        prompt = Detect(kPromptEdgePale, 25, Element(PromptButton));
+        prompt = DetectTarget(PromptButton, kPromptEdgePale, 25, Element(PromptButton));
     }
     state.Set(PromptButton, prompt);
     state.Set(PlayAgain, state.Copy().IsShown(BetMaxButton));
+    sightings_.at(PlayAgain) = sightings_.at(BetMaxButton);
 }
 
 void GameScreen::ReadCards() {
@@ -521,8 +542,135 @@ void GameScreen::SnapshotElements(const GameStateString& state) {
 
 // --- clicking ------------------------------------------------------------------------------
 
+std::vector<Rect> GameScreen::KeepOffRects() const {
+    if (!IsAreaLocated()) {
+        return {};
+    }
+    const int x = anchor_.x;
+    const int y = anchor_.y;
+    std::vector<Rect> rects = {
+        {x + 344, y - 370, x + 441, y - 339},                         // token counter
+        {x - 178, y - 144, x - 178 + 4 * kCardSpacing + 62, y - 30},  // cards and held marks
+        PickQuadrantRect(1, anchor_), PickQuadrantRect(2, anchor_),
+        PickQuadrantRect(3, anchor_), PickQuadrantRect(4, anchor_),
+    };
+    for (int id : {SpareButton, DialogButton, PromptButton, PlayAgain, DealButton, DrawButton,
+                   BetMaxButton, BetPerLineButton, PickPhaseBanner}) {
+        rects.push_back(ElementRect(id));
+    }
+    return rects;
+}
+
+bool GameScreen::StillThere(const Sighting& sighting) const {
+    const CxImage* templ = LoadTemplate(sighting.templateId);
+    const Rect& outer = capture_.OuterRect();
+    if (templ == nullptr || !sighting.seen) {
+        return false;
+    }
+    // Exactly the template's own rectangle, so the match can only be where it was read.
+    const int left = outer.left + sighting.found.x - templ->Width() / 2;
+    const int top = outer.top + sighting.found.y - templ->Height() / 2;
+    CxImage fresh;
+    if (!CaptureScreenRect(desktop_,
+                           {left, top, left + templ->Width() - 1, top + templ->Height() - 1},
+                           fresh)) {
+        return false;
+    }
+    ScopedMatcherTolerance tolerance(sighting.tolerance);
+    Point at{};
+    return MatchTemplate(fresh, *templ, at);
+}
+
+input::ClickRefusal GameScreen::LookAgain(const Rect& windowRect) const {
+    if (!StillThere(landmark_)) {
+        return input::ClickRefusal::LandmarkLost;
+    }
+    // The element the click falls on (the whole clicked rectangle inside it) must still show
+    // what was detected there: a dialog or banner drawn over it since the reading takes the
+    // click.
+    for (int id = 0; id < kElementCount; ++id) {
+        const Sighting& sighting = sightings_.at(static_cast<std::size_t>(id));
+        const Rect& element = ElementRect(id);
+        if (sighting.seen && windowRect.left >= element.left && windowRect.right <= element.right &&
+            windowRect.top >= element.top && windowRect.bottom <= element.bottom &&
+            !StillThere(sighting)) {
+            return input::ClickRefusal::TargetChanged;
+        }
+    }
+    return input::ClickRefusal::Passed;
+}
+
+Rect GameScreen::EchoRegion(const Rect& clicked) const {
+    const auto inside = [&clicked](const Rect& r) {
+        return clicked.left >= r.left && clicked.right <= r.right && clicked.top >= r.top &&
+               clicked.bottom <= r.bottom;
+    };
+    const int x = anchor_.x;
+    const int y = anchor_.y;
+    for (int id : {DialogButton, PromptButton, DealButton, BetMaxButton, SpareButton}) {
+        if (inside(ElementRect(id))) {
+            return ElementRect(id);
+        }
+    }
+    if (inside(ElementRect(BetPerLineButton))) {
+        // The button itself may not change; the bet it steps does.
+        const Rect& button = ElementRect(BetPerLineButton);
+        return {std::min(button.left, x + 8), std::min(button.top, y + 8), button.right,
+                std::max(button.bottom, y + 33)};
+    }
+    for (int k = 0; k < 5; ++k) {
+        const int left = x - 178 + kCardSpacing * k;
+        const Rect card{left - 3, y - 149, left + 64, y - 30};  // the card and its held mark
+        if (inside(card)) {
+            return card;
+        }
+    }
+    constexpr int kAround = 30;  // a pick target and its surroundings
+    return {clicked.left - kAround, clicked.top - kAround, clicked.right + kAround,
+            clicked.bottom + kAround};
+}
+
+bool GameScreen::AwaitingClickEcho() {
+    if (!echo_.pending) {
+        return false;
+    }
+    // A browser paints a little after it takes a click, more so on a busy machine: a frame
+    // read in between still shows the button just pressed, and pressing it again would land
+    // on whatever the game has put there since.
+    // Only the clicked part of the game counts: a window or popup that comes or goes
+    // elsewhere over the game is no sign that the game took the click.
+    CxImage now;
+    const auto bytes = [](const CxImage& image) {
+        return static_cast<std::size_t>(image.Stride()) * static_cast<std::size_t>(image.Height());
+    };
+    const bool same = echo_.window == gameWindow_ &&
+                      CropBitmap(capture_.Image(), echo_.region, now) &&
+                      echo_.baseline.IsValid() && now.Width() == echo_.baseline.Width() &&
+                      now.Height() == echo_.baseline.Height() &&
+                      bytes(now) == bytes(echo_.baseline) &&
+                      std::equal(now.Bits(), now.Bits() + bytes(now), echo_.baseline.Bits());
+    if (same && clock_.TickCountMs() - echo_.sinceMs < kClickEchoWaitMs) {
+        return true;
+    }
+    echo_.pending = false;
+    echo_.baseline.Destroy();
+    return false;
+}
+
+input::ClickBasis GameScreen::ClickBasisFor(const Rect& windowRect) const {
+    input::ClickBasis basis;
+    // The window the frame was captured of, with its rectangle at that moment: the gate
+    // compares both with the window as it is when the button goes down.
+    basis.window = capture_.Window() == gameWindow_ ? gameWindow_ : platform::kNoWindow;
+    basis.outerRect = capture_.OuterRect();
+    basis.confirm = [this, windowRect] { return LookAgain(windowRect); };
+    return basis;
+}
+
 bool GameScreen::PlayClickTargets(const std::vector<int>& move) {
-    if (!IsAreaLocated() || mouse_.IsMouseButtonDown(false)) {
+    // A held button (any of the three) is the click gate's first refusal, so it is counted
+    // with the others.
+    if (!IsAreaLocated() || move.empty() || AwaitingClickEcho()) {
         return true;
     }
     const std::size_t count = move.size();
@@ -548,8 +696,18 @@ bool GameScreen::PlayClickTargets(const std::vector<int>& move) {
         // Only clicks wholly inside the game window are sent.
         if (valid && input::IsPointInWindow(desktop_, gameWindow_, target.left, target.top) &&
             input::IsPointInWindow(desktop_, gameWindow_, target.right, target.bottom)) {
-            mouse_.ClickInRect(gameWindow_, target, platform::MouseButton::Left,
-                               input::ClickOptions{});
+            const input::ClickRefusal refusal = mouse_.ClickInRect(
+                ClickBasisFor(target), target, platform::MouseButton::Left, input::ClickOptions{});
+            if (refusal != input::ClickRefusal::Passed) {
+                // The rest of the move was worked out from what this click should have done.
+                return true;
+            }
+            echo_.region = EchoRegion(target);
+            if (CropBitmap(capture_.Image(), echo_.region, echo_.baseline)) {
+                echo_.pending = true;
+                echo_.window = gameWindow_;
+                echo_.sinceMs = clock_.TickCountMs();
+            }
         }
         if (i + 1 < count) {
             mouse_.WaitResponsive(static_cast<unsigned>(settings_.PlaySpeed) * 301u);

@@ -9,6 +9,7 @@
 #include "app/PlayState.h"
 #include "config/Settings.h"
 #include "engine/ScreenReadings.h"
+#include "input/ClickGate.h"
 #include "input/Mouse.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
@@ -112,8 +113,17 @@ public:
 
     // --- clicking ----------------------------------------------------------------------------
     /// Clicks the element ids in order, pausing PlaySpeed x 301 ms between them while
-    /// pumping messages; stops when AutoPlay ends or the game leaves the foreground. True.
+    /// pumping messages; stops when AutoPlay ends, the game leaves the foreground or the
+    /// click gate refuses a click (the next tick reads afresh). True.
     bool PlayClickTargets(const std::vector<int>& move);
+    /// What a click into the game rests on: the game window as captured for this tick's
+    /// reading, and a fresh look that the landmark, and the element the point falls on, are
+    /// still where they were read. `windowRect` is the rectangle about to be clicked.
+    input::ClickBasis ClickBasisFor(const platform::Rect& windowRect) const;
+    /// The rectangles the companion's own window must stay off: the token counter, the
+    /// cards, the pick board and every click target of the located area (window
+    /// coordinates, inclusive). Empty while the area is not located.
+    std::vector<platform::Rect> KeepOffRects() const;
 
     // --- what other parts read ---------------------------------------------------------------
     platform::WindowId GameWindow() const { return gameWindow_; }
@@ -138,6 +148,10 @@ public:
     static platform::Rect PickQuadrantRect(int quadrant, platform::Point anchor);
 
     static constexpr std::uint32_t kZoomResetDelayMs = 3000;
+    /// After a click, the next one waits until the clicked part of the game shows a change
+    /// from the frame the click was decided on, or this long (a click the game never took is
+    /// made again).
+    static constexpr std::uint32_t kClickEchoWaitMs = 2000;
     static constexpr int kElementCount = 23;
     static constexpr int kCardSpacing = 72;
     /// Bound of the pick-target loop; each pass removes one occurrence, so this is never hit
@@ -145,11 +159,31 @@ public:
     static constexpr int kMaxPickTargets = 64;
 
 private:
+    /// One detector's match: the template, its tolerance and where it matched (the centre,
+    /// window coordinates). Looked at again, on a fresh capture, right before a click.
+    struct Sighting {
+        int templateId = 0;
+        int tolerance = 0;
+        platform::Point found{};
+        bool seen = false;
+    };
+    /// Whether a fresh capture of the template's own rectangle at the sighting still matches.
+    bool StillThere(const Sighting& sighting) const;
+    input::ClickRefusal LookAgain(const platform::Rect& windowRect) const;
+    /// Where a click into `clicked` shows its effect: the element or card it falls on (and the
+    /// bet it steps), else the neighbourhood of the point. Window coordinates, inclusive.
+    platform::Rect EchoRegion(const platform::Rect& clicked) const;
+    /// Whether the last click is still waiting for the game to show its effect.
+    bool AwaitingClickEcho();
+
     bool LocateInRect(const platform::Rect& searchRect, int windowWidth);
     bool ConfirmAnchorBar(platform::Point bar);
     void ResetZoomIfDue();
     bool Detect(int templateId, int tolerance, const platform::Rect& rect,
                 platform::Point* found = nullptr);
+    /// Detect for a click target: the match is remembered as the element's sighting.
+    bool DetectTarget(int id, int templateId, int tolerance, const platform::Rect& rect,
+                      platform::Point* found = nullptr);
     void DetectElements(PersistentGameState& state);
     void ReadCards();
     int ReadRank(const platform::Rect& rect, Colour textColour);
@@ -192,6 +226,18 @@ private:
     bool zoomStampTaken_ = false;
     ScreenKind screenKind_ = ScreenKind::None;
     bool leftThird_ = false;
+    Sighting landmark_;
+    std::array<Sighting, kElementCount> sightings_{};
+
+    // The frame the last click was decided on, until a later frame differs from it.
+    struct ClickEcho {
+        bool pending = false;
+        platform::WindowId window = platform::kNoWindow;
+        std::uint32_t sinceMs = 0;
+        platform::Rect region{};
+        CxImage baseline;
+    };
+    ClickEcho echo_;
 
     // Reading state.
     PersistentGameState state_;

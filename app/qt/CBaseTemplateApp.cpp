@@ -29,12 +29,24 @@ constexpr int kReportNotWritten = 3;
 /// never sees half a report, and a failed write leaves the old file. False (after one line on
 /// stderr) when it could not be written.
 bool WriteReport(const char* path, const Statistics& statistics, const std::string& status,
-                 const PlayState& playState) {
-    const std::string report = "games=" + std::to_string(statistics.games()) +
-                               "\nbest=" + std::to_string(statistics.best()) +
-                               "\ntokens=" + std::to_string(statistics.tokens()) +
-                               "\nstatus=" + status +
-                               "\nautoplay=" + (playState.autoPlay ? "1" : "0") + "\n";
+                 const PlayState& playState, const input::RefusalTally& refused) {
+    std::string report = "games=" + std::to_string(statistics.games()) +
+                         "\nbest=" + std::to_string(statistics.best()) +
+                         "\ntokens=" + std::to_string(statistics.tokens()) +
+                         "\nstatus=" + status +
+                         "\nautoplay=" + (playState.autoPlay ? "1" : "0") + "\n";
+    // refused_clicks=N, then refused_reasons=covered:2,window-moved:1 (empty when none).
+    report += "refused_clicks=" + std::to_string(refused.Total()) + "\nrefused_reasons=";
+    const char* separator = "";
+    for (int reason = 1; reason < input::kClickRefusalCount; ++reason) {
+        const auto refusal = static_cast<input::ClickRefusal>(reason);
+        if (refused.Count(refusal) != 0) {
+            report += separator + std::string(input::RefusalName(refusal)) + ':' +
+                      std::to_string(refused.Count(refusal));
+            separator = ",";
+        }
+    }
+    report += "\n";
     const config::FileWriteResult written = config::WriteFileWhole(path, report);
     if (!written.Ok()) {
         std::fprintf(stderr, "zindle: cannot write the report to %s: %s\n", path,
@@ -148,7 +160,8 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
     }
     QApplication::exec();
     if (reportPath != nullptr &&
-        !WriteReport(reportPath, dialog.Cycle().statistics(), dialog.Text(0), playState)) {
+        !WriteReport(reportPath, dialog.Cycle().statistics(), dialog.Text(0), playState,
+                     dialog.RefusedClicks())) {
         return kReportNotWritten;
     }
     return 0;

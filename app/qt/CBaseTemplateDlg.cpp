@@ -1,5 +1,7 @@
 #include "app/qt/CBaseTemplateDlg.h"
 
+#include <cstdio>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -75,6 +77,8 @@ CBaseTemplateDlg::CBaseTemplateDlg(Services services, QWidget* parent)
     display_.setObjectName(QString::number(kDisplayControl));
     display_.SetPictures(&pictures_);
     display_.SetClickPointSource([this] { return engine_.ClickPoint(); });
+    // The debug log of refused clicks: one line each on stderr.
+    mouse_.SetLog([](const std::string& line) { std::fprintf(stderr, "zindle: %s\n", line.c_str()); });
     autoPlayButton_.setText(QStringLiteral("AutoPlay"));
     showHintButton_.setText(QStringLiteral("Show Hint"));
     playHintButton_.setText(QStringLiteral("Play Hint"));

@@ -81,6 +81,8 @@ public:
     void OnRestore();
 
     PlayCycle& Cycle() { return playCycle_; }
+    /// Clicks the click gate refused during this run, by reason.
+    const input::RefusalTally& RefusedClicks() const { return mouse_.Refusals(); }
     ui::ZindleDisplay& Display() { return display_; }
     QtTimerHost& Timers() { return timers_; }
     QSystemTrayIcon* TrayIcon() const { return trayIcon_; }

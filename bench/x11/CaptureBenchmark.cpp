@@ -9,9 +9,11 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "input/ClickGate.h"
 #include "platform/x11/ScreenCapture.h"
 #include "platform/x11/X11Desktop.h"
 #include "tests/x11/XServer.h"
@@ -123,6 +125,55 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
     // The X server works in another process: wall time is the cost a tick sees.
     benchmark->UseRealTime();
 }
+
+// The click gate on the real port: the held-button query, the window's rectangle, the window
+// under the point and a fresh 15 x 15 capture standing for the landmark look. This is what one
+// click costs on top of the press itself; a tick that clicks nothing pays none of it.
+void BM_ClickGate(benchmark::State& state) {
+    auto desktop = OpenDesktop(true, state);
+    if (!desktop) {
+        return;
+    }
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (display == nullptr) {
+        state.SkipWithError("XOpenDisplay failed");
+        return;
+    }
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 100, 80, 800,
+                                              600, 0, 0, 0x204060);
+    XMapRaised(display, window);
+    XSync(display, False);
+    const platform::WindowId id = window;
+    std::optional<platform::Rect> outer;
+    for (int attempt = 0; attempt < 100 && !outer; ++attempt) {
+        outer = desktop->OuterRect(id);
+    }
+    if (!outer) {
+        state.SkipWithError("the test window did not appear");
+        XCloseDisplay(display);
+        return;
+    }
+    Image24 look;
+    input::ClickBasis basis{id, *outer, [&] {
+                                return desktop->Capture({outer->left + 393, outer->top + 293}, 15,
+                                                        15, look)
+                                           ? input::ClickRefusal::Passed
+                                           : input::ClickRefusal::LandmarkLost;
+                            }};
+    input::ClickGate gate(*desktop);
+    for (auto _ : state) {
+        platform::Point at{};
+        if (gate.Check(basis, {400, 300}, at) != input::ClickRefusal::Passed) {
+            state.SkipWithError("the gate refused a clear click");
+            break;
+        }
+        benchmark::DoNotOptimize(at);
+    }
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+BENCHMARK(BM_ClickGate)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK(BM_CaptureSharedMemory)->Apply(Sizes);
 BENCHMARK(BM_CaptureXGetImage)->Apply(Sizes);

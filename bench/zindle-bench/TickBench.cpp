@@ -75,4 +75,27 @@ void BM_TickUnlocked(benchmark::State& state) {
 }
 BENCHMARK(BM_TickUnlocked)->Unit(benchmark::kMicrosecond);
 
+/// The click gate for one click at the Deal/Draw point of a located table: the window checks
+/// (buttons, rectangle, the window under the point) and the fresh look at the landmark and the
+/// button. A tick that clicks nothing never runs it.
+void BM_ClickGate(benchmark::State& state) {
+    Table table("draw-0.png");
+    for (int tick = 0; tick < 6; ++tick) {
+        table.reader.ReadGameState();
+    }
+    const platform::Point p = table.readings.dealDrawPoint;
+    const input::ClickBasis basis =
+        table.reader.ClickBasisFor({p.x - 3, p.y - 3, p.x + 3, p.y + 3});
+    input::ClickGate gate(table.desktop);
+    for (auto _ : state) {
+        platform::Point screen{};
+        if (gate.Check(basis, p, screen) != input::ClickRefusal::Passed) {
+            state.SkipWithError("the gate refused a clear click");
+            return;
+        }
+        benchmark::DoNotOptimize(screen);
+    }
+}
+BENCHMARK(BM_ClickGate)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -8,11 +8,13 @@ namespace screen {
 
 void WindowCapture::Assign(platform::WindowId window, CxImage image) {
     window_ = window;
+    outer_ = {};
     image_ = std::move(image);
 }
 
 void WindowCapture::Clear() {
     window_ = platform::kNoWindow;
+    outer_ = {};
     image_.Destroy();
 }
 
@@ -28,6 +30,7 @@ bool RefreshWindowCapture(WindowCapture& capture, platform::WindowId gameWindow)
         return false;
     }
     capture.window_ = gameWindow;
+    capture.outer_ = *outer;
     return true;
 }
 

@@ -19,6 +19,9 @@ public:
     /// The capture, window coordinates: pixel (0, 0) is the window's outer top-left corner.
     const CxImage& Image() const { return image_; }
     bool IsEmpty() const { return !image_.IsValid(); }
+    /// The window's outer rectangle (screen coordinates, right and bottom exclusive) at the
+    /// moment of the last refresh; all zero after Assign or Clear.
+    const platform::Rect& OuterRect() const { return outer_; }
 
     /// Uses a given picture as the window capture, e.g. a screenshot read from a file.
     void Assign(platform::WindowId window, CxImage image);
@@ -30,6 +33,7 @@ private:
 
     const platform::Desktop* desktop_;
     platform::WindowId window_ = platform::kNoWindow;
+    platform::Rect outer_{};
     CxImage image_;
 };
 

@@ -201,7 +201,9 @@ int Close(const char* windowText) {
     return 0;
 }
 
-int CoverWindow(char** geometry, const char* path) {
+// A window that records the presses it receives. A popup is override-redirect, as menus and
+// notifications are: no window manager frames, moves or stacks it.
+int CoverWindow(char** geometry, const char* path, bool popup) {
     const int x = std::atoi(geometry[0]);
     const int y = std::atoi(geometry[1]);
     const int width = std::atoi(geometry[2]);
@@ -224,7 +226,12 @@ int CoverWindow(char** geometry, const char* path) {
     const Window window = XCreateSimpleWindow(
         display, RootWindow(display, screen), x, y, static_cast<unsigned>(width),
         static_cast<unsigned>(height), 0, BlackPixel(display, screen), 0x808080);
-    XStoreName(display, window, "x11-probe cover");
+    if (popup) {
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        XChangeWindowAttributes(display, window, CWOverrideRedirect, &attributes);
+    }
+    XStoreName(display, window, popup ? "x11-probe popup" : "x11-probe cover");
     XClassHint classHint{const_cast<char*>("x11-probe"), const_cast<char*>("X11probe")};
     XSetClassHint(display, window, &classHint);
     XSizeHints hints{};
@@ -275,10 +282,13 @@ int main(int argc, char** argv) {
         return Close(argv[2]);
     }
     if (argc == 7 && std::strcmp(argv[1], "window") == 0) {
-        return CoverWindow(argv + 2, argv[6]);
+        return CoverWindow(argv + 2, argv[6], false);
+    }
+    if (argc == 7 && std::strcmp(argv[1], "popup") == 0) {
+        return CoverWindow(argv + 2, argv[6], true);
     }
     std::fprintf(stderr,
                  "usage: x11-probe record-clicks OUT | screenshot OUT.bmp | close WINDOW |\n"
-                 "       x11-probe window X Y W H OUT\n");
+                 "       x11-probe window|popup X Y W H OUT\n");
     return 2;
 }

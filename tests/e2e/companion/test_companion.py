@@ -2,14 +2,19 @@
 """The companion plays the practice table in Chromium on a private Xvfb with openbox; every
 click is checked against the page's own log and a recorder of all clicks on the display.
 
-usage: test_companion.py BUILD_DIR [SCENARIO ...]
+usage: test_companion.py BUILD_DIR [--load] [SCENARIO ...]
+
+--load runs the scenarios with a CPU load generator beside them (stress-ng: one busy worker
+per core), as a player's busy machine would be.
 
 Each scenario runs in a session of its own (own X server, browser, server and companion) and
 leaves nothing running. Logs and screenshots of every session stay under BUILD_DIR/e2e-runs/.
 Exits 77 (skipped) when Chromium or Xvfb is missing.
 """
+import os
 import pathlib
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -66,13 +71,81 @@ def clicks_by_element(session):
     return [click.get("element") for click in session.page_events("click")]
 
 
+# --- click safety: every press on the display is accounted for ------------------------------------
+
+def press_companion(session, button):
+    """A user's click on one of the companion's buttons; counted as one of the test's presses."""
+    session.click_companion_button(button)
+    session.own_presses = getattr(session, "own_presses", 0) + 1
+
+
+def refusals(session):
+    report = report_of(session)
+    return report.get("refused_clicks", "?"), report.get("refused_reasons", "")
+
+
+def check_every_press(session, sentinels=()):
+    """Every press on the display is either one of the test's own or a click that the page
+    logged on one of its elements: none landed on another window, on the browser's frame or
+    beside every element. The recorder runs asynchronously, so its count is given a moment to
+    catch up (bounded)."""
+    own = getattr(session, "own_presses", 0)
+
+    def settled():
+        return len(session.clicks()) - own == len(session.page_events("click"))
+
+    try:
+        practice.wait_for(settled, 5, "the press count")
+    except Exception:
+        pass
+    presses = len(session.clicks())
+    page_clicks = session.page_events("click")
+    check(presses - own == len(page_clicks),
+          f"{presses} presses on the display, {own} by the test, but {len(page_clicks)} "
+          "clicks on the page: a press landed outside the game")
+    stray = [c for c in page_clicks if c.get("element") == "none"]
+    check(not stray, f"{len(stray)} clicks hit no element: {stray[:3]}")
+    for sentinel in sentinels:
+        hits = [line for line in sentinel.read_text().splitlines() if line.startswith("press")]
+        check(not hits, f"{len(hits)} presses landed on {sentinel.name}: {hits[:3]}")
+
+
+def start_sentinel(session, name, kind, x, y, width, height):
+    """A window of another program (kind "window") or an override-redirect popup (kind
+    "popup") that records every press it receives."""
+    log = session.folder / f"{name}.txt"
+    probe = session.build_dir / "tools" / "x11-probe" / "x11-probe"
+    session._start(name, [str(probe), kind, str(x), str(y), str(width), str(height), str(log)])
+    practice.wait_for(lambda: log.exists() and "ready" in log.read_text(), 15, name)
+    return log
+
+
+def table_anchor(session):
+    """The table's anchor in page pixels, from the page's own log."""
+    for event in reversed(session.page_events("screen")):
+        if event.get("screen") == "table" and event.get("anchor"):
+            return event["anchor"]
+    raise Failure("the page never showed its table")
+
+
+def page_to_screen(session, point):
+    x, y, _, _ = session.window_rect(session.browser_window)
+    return x + point[0], y + point[1]
+
+
+def finish(session):
+    check(session.close_companion() == 0, "the companion did not exit with 0")
+    count, reasons = refusals(session)
+    print(f"  refused_clicks={count} reasons={reasons or '-'}")
+
+
 # --- (a) AutoPlay for 12 hands ----------------------------------------------------------------
 
 def scenario_autoplay(build_dir):
     tool = build_dir / "tools" / "zindle-tool" / "zindle-tool"
     with open_session(build_dir, "autoplay") as session:
         time.sleep(2)
-        session.click_companion_button(practice.AUTOPLAY_BUTTON)
+        press_companion(session, practice.AUTOPLAY_BUTTON)
         start = time.monotonic()
         deals = session.wait_for_events("deal", HANDS + 1)[: HANDS + 1]
         play_seconds = time.monotonic() - start
@@ -104,6 +177,9 @@ def scenario_autoplay(build_dir):
         check(summary["tokens_companion"] == summary["tokens_game"],
               f"Tokens {summary['tokens_companion']}, the table's change "
               f"{summary['tokens_game']}")
+        count, reasons = refusals(session)
+        print(f"  refused_clicks={count} reasons={reasons or '-'}")
+        check_every_press(session)
 
 
 # --- (b) Show Hint with "Always hint" off -----------------------------------------------------
@@ -180,25 +256,28 @@ def scenario_play_hint(build_dir):
 
 # --- (d) holding the mouse button stops AutoPlay ----------------------------------------------
 
-def hold_button(session, x, y, attempts=5):
-    """Presses button 1 at (x, y) and keeps it down. The test's presses and the companion's
+def hold_button(session, x, y, attempts=5, button=1):
+    """Presses `button` at (x, y) and keeps it down. The test's presses and the companion's
     clicks share the server's one XTEST pointer: a press that arrives while a click of the
     companion holds the button is dropped by the server (a real mouse is a device of its
     own). So the press is checked in the recorder and made again until it is there."""
     for _ in range(attempts):
-        session.xdotool("mousedown", 1)
+        before = session.clicks().count((button, x, y))
+        session.xdotool("mousedown", button)
         time.sleep(0.3)
-        if (1, x, y) in session.clicks():
+        if session.clicks().count((button, x, y)) > before:
+            session.own_presses = getattr(session, "own_presses", 0) + 1
             return
-        session.xdotool("mouseup", 1)
+        session.xdotool("mouseup", button)
         session.xdotool("mousemove", x, y)
-    raise Failure(f"no press at {x},{y} reached the server in {attempts} attempts")
+    raise Failure(f"no press of button {button} at {x},{y} reached the server in {attempts} "
+                  "attempts")
 
 
 def scenario_mouse_hold(build_dir):
     with open_session(build_dir, "mouse-hold") as session:
         time.sleep(2)
-        session.click_companion_button(practice.AUTOPLAY_BUTTON)
+        press_companion(session, practice.AUTOPLAY_BUTTON)
         session.wait_for_events("deal", 1, 30)
         # Hold the button on the empty desktop below the companion, away from the game.
         session.xdotool("mousemove", 1150, 800)
@@ -208,8 +287,9 @@ def scenario_mouse_hold(build_dir):
         clicks = len(session.page_events("click"))
         time.sleep(3)
         check(len(session.page_events("click")) == clicks, "play went on after the hold")
-        session.close_companion()
+        finish(session)
         check(report_of(session).get("autoplay") == "0", "AutoPlay still on after the hold")
+        check_every_press(session)
 
 
 # --- (e) closing the browser mid-game ---------------------------------------------------------
@@ -220,7 +300,9 @@ def scenario_browser_closed(build_dir):
         session.click_companion_button(practice.AUTOPLAY_BUTTON)
         session.wait_for_events("hand", 1, 60)
         session._stop("browser")
+        presses = len(session.clicks())
         time.sleep(4)
+        check(len(session.clicks()) == presses, "presses went on after the browser closed")
         session.close_companion()
         report = report_of(session)
         check(report.get("autoplay") == "0", "AutoPlay still on without a game")
@@ -230,41 +312,124 @@ def scenario_browser_closed(build_dir):
 
 # --- (f) moving and resizing the browser --------------------------------------------------------
 
+def start_autoplay(build_dir, name, **settings):
+    session = open_session(build_dir, name, **settings)
+    time.sleep(2)
+    press_companion(session, practice.AUTOPLAY_BUTTON)
+    session.wait_for_events("hand", 1, 90)
+    return session
+
+
+def play_on(session, more=1, timeout_s=90):
+    hands = len(session.page_events("hand"))
+    session.wait_for_events("hand", hands + more, timeout_s * more)
+
+
 def scenario_move_resize(build_dir):
-    with open_session(build_dir, "move-resize") as session:
-        time.sleep(2)
-        session.click_companion_button(practice.AUTOPLAY_BUTTON)
-        session.wait_for_events("hand", 1, 60)
+    with start_autoplay(build_dir, "move-resize") as session:
         session.xdotool("windowmove", session.browser_window, 0, 120)
-        hands = len(session.page_events("hand"))
-        session.wait_for_events("hand", hands + 1, 60)
+        play_on(session)
         session.xdotool("windowsize", session.browser_window, 1010, 760)
-        hands = len(session.page_events("hand"))
-        session.wait_for_events("hand", hands + 2, 90)
-        check("none" not in clicks_by_element(session), "a click hit no element")
+        play_on(session, 2)
+        finish(session)
+        check_every_press(session)
+
+
+def scenario_move_during_clicks(build_dir):
+    """The browser jumps about while the companion is holding cards and drawing."""
+    with start_autoplay(build_dir, "move-during-clicks") as session:
+        places = [(0, 0), (40, 90), (10, 30)]
+        for hand in range(3):
+            deals = len(session.page_events("deal"))
+            session.wait_for_events("deal", deals + 1, 90)
+            for step in range(6):
+                x, y = places[(hand + step) % len(places)]
+                session.xdotool("windowmove", session.browser_window, x, y)
+                time.sleep(0.15)
+        play_on(session)
+        finish(session)
+        check_every_press(session)
 
 
 # --- (g) another window over the browser --------------------------------------------------------
 
 def scenario_covered(build_dir):
-    with open_session(build_dir, "covered") as session:
-        time.sleep(2)
-        session.click_companion_button(practice.AUTOPLAY_BUTTON)
-        session.wait_for_events("hand", 1, 60)
-        cover_log = session.folder / "cover.txt"
-        probe = build_dir / "tools" / "x11-probe" / "x11-probe"
-        session._start("cover", [str(probe), "window", "60", "60", "900", "650", str(cover_log)])
-        practice.wait_for(lambda: cover_log.exists() and "ready" in cover_log.read_text(), 15,
-                          "the covering window")
-        hands = len(session.page_events("hand"))
+    with start_autoplay(build_dir, "covered") as session:
+        cover = start_sentinel(session, "cover", "window", 60, 60, 900, 650)
         # The companion waits three seconds for the game to come back, then brings it to front
         # itself and plays on.
-        session.wait_for_events("hand", hands + 1, 90)
+        play_on(session)
         session._stop("cover")
-        presses = [line for line in cover_log.read_text().splitlines()
-                   if line.startswith("press")]
-        check(not presses, f"{len(presses)} clicks landed on the covering window")
-        check("none" not in clicks_by_element(session), "a click hit no element")
+        finish(session)
+        check_every_press(session, [cover])
+
+
+def scenario_popup(build_dir):
+    """A notification-like popup (override-redirect) over part of the Deal/Draw button, four
+    times: nothing is pressed on it, and play goes on each time it is gone."""
+    with start_autoplay(build_dir, "popup") as session:
+        sentinels = []
+        for round_ in range(4):
+            ax, ay = table_anchor(session)
+            # From the button's centre rightwards and over its whole height.
+            x, y = page_to_screen(session, (ax + 204, ay - 15))
+            sentinels.append(start_sentinel(session, f"popup{round_}", "popup", x, y, 90, 75))
+            time.sleep(3)
+            session._stop(f"popup{round_}")
+            play_on(session)
+        finish(session)
+        check_every_press(session, sentinels)
+
+
+def scenario_companion_over_game(build_dir):
+    """The user drags the companion over the Deal/Draw button: it moves itself off every click
+    target of the game, so the game, not the companion, gets the clicks."""
+    with start_autoplay(build_dir, "companion-over-game") as session:
+        ax, ay = table_anchor(session)
+        x, y = page_to_screen(session, (ax + 150, ay - 60))
+        session.xdotool("windowmove", session.companion_window, x, y)
+        play_on(session, 2)
+        cx, cy, cw, ch = session.window_rect(session.companion_window)
+        dx, dy = page_to_screen(session, (ax + 214, ay + 21))
+        check(not (cx <= dx < cx + cw and cy <= dy < cy + ch),
+              f"the companion at {cx},{cy} {cw}x{ch} still covers the Deal/Draw button")
+        finish(session)
+        check_every_press(session)
+
+
+def scenario_other_buttons_held(build_dir):
+    """The middle or right button held anywhere: nothing is clicked while it is down; the
+    stop rule of a long hold is the primary button's, so play goes on after the release."""
+    with start_autoplay(build_dir, "other-buttons-held") as session:
+        for button in (2, 3):
+            session.xdotool("mousemove", 1150, 800)
+            hold_button(session, 1150, 800, button=button)
+            clicks = len(session.page_events("click"))
+            time.sleep(4)
+            held_clicks = len(session.page_events("click")) - clicks
+            session.xdotool("mouseup", button)
+            check(held_clicks == 0, f"{held_clicks} clicks while button {button} was held")
+            play_on(session)
+        finish(session)
+        check(report_of(session).get("autoplay") == "1", "AutoPlay stopped")
+        check_every_press(session)
+
+
+def scenario_browser_minimised(build_dir):
+    """Minimised mid-hand: no click goes anywhere, AutoPlay ends as without a game, and it
+    plays on once the browser is back and AutoPlay is pressed again."""
+    with start_autoplay(build_dir, "browser-minimised") as session:
+        session.xdotool("windowminimize", session.browser_window)
+        time.sleep(4)
+        clicks = len(session.page_events("click"))
+        time.sleep(2)
+        check(len(session.page_events("click")) == clicks, "clicks went on while minimised")
+        session.xdotool("windowactivate", session.browser_window)
+        time.sleep(2)
+        press_companion(session, practice.AUTOPLAY_BUTTON)
+        play_on(session)
+        finish(session)
+        check_every_press(session)
 
 
 # --- start-up never waits for the news ticker ---------------------------------------------------
@@ -459,7 +624,12 @@ SCENARIOS = {
     "mouse-hold": scenario_mouse_hold,
     "browser-closed": scenario_browser_closed,
     "move-resize": scenario_move_resize,
+    "move-during-clicks": scenario_move_during_clicks,
     "covered": scenario_covered,
+    "popup": scenario_popup,
+    "companion-over-game": scenario_companion_over_game,
+    "other-buttons-held": scenario_other_buttons_held,
+    "browser-minimised": scenario_browser_minimised,
     "hanging-ticker": scenario_hanging_ticker,
     "control-skips-ticker": scenario_control_skips_ticker,
     "tray": scenario_tray,
@@ -467,16 +637,52 @@ SCENARIOS = {
 }
 
 
+# The scenarios that click while something else happens on the desktop: the ones run again
+# beside a CPU load.
+CLICK_SAFETY = ["autoplay", "mouse-hold", "browser-closed", "move-resize", "move-during-clicks",
+                "covered", "popup", "companion-over-game", "other-buttons-held",
+                "browser-minimised"]
+
+
+class CpuLoad:
+    """One busy worker per core beside the scenarios, in a process group of its own."""
+
+    def __enter__(self):
+        self.process = subprocess.Popen(["stress-ng", "--cpu", str(os.cpu_count() or 2),
+                                         "--timeout", "3h", "--quiet"],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        start_new_session=True)
+        return self
+
+    def __exit__(self, *exc):
+        try:
+            os.killpg(self.process.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        self.process.wait(timeout=30)
+        return False
+
+
 def main():
     build_dir = pathlib.Path(sys.argv[1]).resolve()
-    names = sys.argv[2:] or list(SCENARIOS)
-    for needed in ("chromium", "Xvfb", "openbox", "xdotool", "trayer"):
-        if shutil.which(needed) is None:
-            print(f"skipped: {needed} is not installed")
+    args = sys.argv[2:]
+    load = "--load" in args
+    names = [a for a in args if a != "--load"] or (CLICK_SAFETY if load else list(SCENARIOS))
+    needed = ["chromium", "Xvfb", "openbox", "xdotool", "trayer"] + (["stress-ng"] if load else [])
+    for tool in needed:
+        if shutil.which(tool) is None:
+            print(f"skipped: {tool} is not installed")
             return 77
+    if load:
+        with CpuLoad():
+            return run_scenarios(build_dir, names, "under load ")
+    return run_scenarios(build_dir, names, "")
+
+
+def run_scenarios(build_dir, names, label):
     failed = []
     for name in names:
-        print(f"=== {name}", flush=True)
+        print(f"=== {label}{name}", flush=True)
         started = time.monotonic()
         try:
             SCENARIOS[name](build_dir)

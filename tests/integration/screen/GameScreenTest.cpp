@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "PngReader.h"
@@ -61,7 +63,7 @@ void Fill(platform::Image24& picture, const Rect& rect, sim::Rgb colour, int cou
 }
 
 class GameScreenTest : public ::testing::Test {
-protected:
+public:  // reachable from the lambdas of table-driven cases
     sim::VirtualTime time;
     sim::SimDesktop desktop{{1280, 1024}};
     config::Settings settings;
@@ -287,7 +289,7 @@ TEST_F(GameScreenTest, ZoomResetSendsNothingToAnUnknownBrowser) {
 
 // --- reading -------------------------------------------------------------------------------
 
-TEST_F(GameScreenTest, MainWindowIsMovedOffTheTokenCounter) {
+TEST_F(GameScreenTest, MainWindowIsMovedOffTheTokenCounterAndEveryClickTarget) {
     browser = AddBrowser(LoadFixture("bet-157-tl.png"));
     sim::WindowSpec own;
     own.className = "zindle";
@@ -300,7 +302,14 @@ TEST_F(GameScreenTest, MainWindowIsMovedOffTheTokenCounter) {
         reader.ReadGameState();
     }
     ASSERT_TRUE(reader.IsAreaLocated());
-    EXPECT_EQ(desktop.OuterRect(playState.mainWindow)->top, 382 - 339);
+    // Beside the whole game area rather than just below the counter, where it would cover
+    // the cards; to the right is the shortest way here.
+    const Rect moved = *desktop.OuterRect(playState.mainWindow);
+    EXPECT_EQ(moved.top, 0);
+    EXPECT_EQ(moved.Width(), 227);
+    for (const Rect& target : reader.KeepOffRects()) {
+        EXPECT_GT(moved.left, target.right) << "still over " << target.left << "," << target.top;
+    }
 }
 
 TEST_F(GameScreenTest, ButtonScreenValuesPersistIntoLaterTableTicks) {
@@ -398,6 +407,164 @@ TEST_F(ClickTest, StopRulesEndTheListBeforeClicking) {
     desktop.SetForeground(desktop.AddWindow(cover));
     reader.PlayClickTargets({DealButton});
     EXPECT_TRUE(Clicks().empty()) << "never into a background window";
+}
+
+// --- the click gate on a real frame -------------------------------------------------------------
+
+// A bet-phase table read once; the companion then clicks the Deal/Draw point unless something
+// changed between that reading and the press.
+class GatedClickTest : public ClickTest {
+protected:
+    void SetUp() override {
+        ClickTest::SetUp();
+        reader.ReadGameState();
+        ASSERT_TRUE(reader.Capture().Image().IsValid());
+        enginePoint = readings.dealDrawPoint;
+        ASSERT_GE(enginePoint.x, 0);
+    }
+    std::uint64_t Refused(input::ClickRefusal reason) const {
+        return mouse.Refusals().Count(reason);
+    }
+};
+
+TEST_F(GatedClickTest, WhatChangedBeforeThePressDecidesTheRefusal) {
+    struct Case {
+        const char* name;
+        std::function<void(GatedClickTest&)> change;
+        input::ClickRefusal expected;
+    };
+    const Case cases[] = {
+        {"nothing", [](GatedClickTest&) {}, input::ClickRefusal::Passed},
+        {"browser_moved",
+         [](GatedClickTest& t) { t.desktop.MoveTo(t.browser, {130, 100}); },
+         input::ClickRefusal::WindowMoved},
+        {"popup_over_the_button",
+         [](GatedClickTest& t) {
+             sim::WindowSpec popup;
+             popup.kind = platform::WindowKind::Other;
+             const Point p = t.readings.dealDrawPoint;
+             popup.outer = {100 + p.x - 30, 100 + p.y - 30, 100 + p.x + 30, 100 + p.y + 30};
+             t.desktop.AddWindow(popup);
+         },
+         input::ClickRefusal::Covered},
+        {"right_button_held",
+         [](GatedClickTest& t) {
+             t.desktop.PressUserButton(platform::MouseButton::Right, true);
+         },
+         input::ClickRefusal::ButtonHeld},
+        {"page_dialog_over_the_button",
+         [](GatedClickTest& t) {
+             const Rect deal = t.reader.ElementRect(DealButton);
+             t.desktop.FillRect(t.browser, {deal.left, deal.top, deal.right + 1, deal.bottom + 1},
+                                {40, 40, 200});
+         },
+         input::ClickRefusal::TargetChanged},
+        {"banner_over_the_top_of_the_page",
+         [](GatedClickTest& t) {
+             // Everything above the cards, where the table's landmarks are.
+             const Point a = t.reader.Anchor();
+             t.desktop.FillRect(t.browser, {0, 0, 1024, a.y - 160}, {200, 40, 160});
+         },
+         input::ClickRefusal::LandmarkLost},
+    };
+    for (const Case& c : cases) {
+        // Each case starts from a fresh table on a desktop with nothing else on it.
+        for (const WindowId window : desktop.TopLevelWindows()) {
+            desktop.DestroyWindow(window);
+        }
+        desktop.PressUserButton(platform::MouseButton::Right, false);
+        SetUp();
+        const std::uint64_t before = mouse.Refusals().Total();
+        c.change(*this);
+        reader.PlayClickTargets({kEngineClickPoint});
+        const bool expectClick = c.expected == input::ClickRefusal::Passed;
+        EXPECT_EQ(Clicks().size(), expectClick ? 1u : 0u) << c.name;
+        if (!expectClick) {
+            EXPECT_EQ(mouse.Refusals().Total(), before + 1) << c.name;
+            EXPECT_GE(Refused(c.expected), 1u) << c.name;
+        }
+    }
+}
+
+TEST_F(GatedClickTest, AfterARefusalTheNextReadingClicksTheGameWhereItNowIs) {
+    desktop.MoveTo(browser, {130, 100});
+    reader.PlayClickTargets({kEngineClickPoint});
+    EXPECT_TRUE(Clicks().empty());
+    EXPECT_EQ(Refused(input::ClickRefusal::WindowMoved), 1u);
+    reader.ReadGameState();
+    reader.PlayClickTargets({kEngineClickPoint});
+    ASSERT_EQ(Clicks().size(), 1u);
+    EXPECT_GE(Clicks()[0].position.x, 130 + readings.dealDrawPoint.x - 3);
+    EXPECT_LE(Clicks()[0].position.x, 130 + readings.dealDrawPoint.x + 2);
+}
+
+TEST_F(GatedClickTest, ARefusalEndsTheRestOfTheMove) {
+    desktop.PressUserButton(platform::MouseButton::Middle, true);
+    reader.PlayClickTargets({kEngineClickPoint, kEngineClickPoint});
+    desktop.PressUserButton(platform::MouseButton::Middle, false);
+    EXPECT_TRUE(Clicks().empty());
+}
+
+TEST_F(GatedClickTest, TheReadingMovesTheCompanionOffEveryTargetBeforeItCanTakeAClick) {
+    sim::WindowSpec own;
+    own.ownProcess = true;
+    const Point p = readings.dealDrawPoint;
+    own.outer = {100 + p.x - 100, 100 + p.y - 100, 100 + p.x + 133, 100 + p.y + 300};
+    playState.mainWindow = desktop.AddWindow(own);
+    reader.PlayClickTargets({kEngineClickPoint});
+    EXPECT_TRUE(Clicks().empty());
+    EXPECT_EQ(Refused(input::ClickRefusal::OwnWindow), 1u);
+
+    reader.ReadGameState();
+    const Rect mainRect = *desktop.OuterRect(playState.mainWindow);
+    const Rect browserRect = *desktop.OuterRect(browser);
+    for (const Rect& target : reader.KeepOffRects()) {
+        const Rect onScreen{browserRect.left + target.left, browserRect.top + target.top,
+                            browserRect.left + target.right + 1,
+                            browserRect.top + target.bottom + 1};
+        EXPECT_FALSE(std::max(onScreen.left, mainRect.left) < std::min(onScreen.right, mainRect.right) &&
+                     std::max(onScreen.top, mainRect.top) < std::min(onScreen.bottom, mainRect.bottom))
+            << "the companion still covers a target at " << target.left << "," << target.top;
+    }
+    reader.PlayClickTargets({kEngineClickPoint});
+    EXPECT_EQ(Clicks().size(), 1u);
+}
+
+TEST_F(GatedClickTest, TheNextClickWaitsForTheGameToShowTheLastOne) {
+    // The browser has not painted the effect of the first click yet: the frame read next still
+    // shows the button just pressed, and pressing it again would land on whatever the game
+    // puts there once it paints.
+    reader.PlayClickTargets({kEngineClickPoint});
+    ASSERT_EQ(Clicks().size(), 1u);
+    reader.ReadGameState();
+    reader.PlayClickTargets({kEngineClickPoint});
+    EXPECT_EQ(Clicks().size(), 1u) << "clicked again on an unchanged frame";
+
+    // A window that comes and goes elsewhere over the game is no sign the click was taken.
+    sim::WindowSpec passing;
+    passing.outer = {100, 100, 300, 200};
+    const WindowId other = desktop.AddWindow(passing);
+    reader.ReadGameState();
+    desktop.DestroyWindow(other);
+    reader.ReadGameState();
+    reader.PlayClickTargets({kEngineClickPoint});
+    EXPECT_EQ(Clicks().size(), 1u) << "took a change elsewhere for the click's effect";
+
+    // The button shows a change: the next click goes.
+    const Rect deal = reader.ElementRect(DealButton);
+    desktop.FillRect(browser, {deal.left, deal.top, deal.left + 3, deal.top + 3}, {1, 2, 3});
+    reader.ReadGameState();
+    reader.PlayClickTargets({kEngineClickPoint});
+    EXPECT_EQ(Clicks().size(), 2u);
+
+    // A click the game never shows is made again, once the wait is over.
+    reader.ReadGameState();
+    reader.PlayClickTargets({kEngineClickPoint});
+    EXPECT_EQ(Clicks().size(), 2u);
+    time.AdvanceBy(GameScreen::kClickEchoWaitMs);
+    reader.ReadGameState();
+    reader.PlayClickTargets({kEngineClickPoint});
+    EXPECT_EQ(Clicks().size(), 3u);
 }
 
 }  // namespace

@@ -344,6 +344,28 @@ TEST_F(EngineTest, CardsThatOnlyMovedStartNoSolve) {
     EXPECT_EQ(launches, 1);
 }
 
+TEST_F(EngineTest, ATableThatMovedWithinTheWindowDropsItsPointsAndSolvesAgain) {
+    readings.anchor = {392, 421};
+    readings.screenHand = HandFrom("JC JD 4H 7S 9C");
+    Engine& e = MakeEngine();
+    const GameStateString draw = Shown({screen::DrawButton});
+    e.NextMove(draw);
+    FinishSolve();
+    EXPECT_EQ(e.ClickPoint(), (platform::Point{CardX(0), kCardY}));
+
+    // The page moved the table 7 pixels: the old point would land beside the card.
+    readings.anchor = {399, 421};
+    EXPECT_EQ(e.ClickPoint(), kNone);
+    EXPECT_EQ(e.NextMove(draw), kNoMove);
+    EXPECT_EQ(launches, 2) << "a fresh solve on the table where it is now";
+    FinishSolve();
+    EXPECT_EQ(e.NextMove(draw), kClickPoint);
+
+    // A bet point set for the new place stands; one for the old place does not.
+    readings.anchor = {392, 421};
+    EXPECT_EQ(e.ClickPoint(), kNone);
+}
+
 TEST_F(EngineTest, WithoutDrawButtonASolveEndsWithNoPoint) {
     readings.screenHand = HandFrom("JC JD 4H 7S 9C");
     Engine& e = MakeEngine();

@@ -11,6 +11,8 @@
 
 namespace {
 
+bool Clicked(input::ClickRefusal refusal) { return refusal == input::ClickRefusal::Passed; }
+
 using input::ClickOptions;
 using input::Mouse;
 using platform::MouseButton;
@@ -43,6 +45,9 @@ protected:
             },
             std::move(random));
     }
+
+    // What a click into the game rests on: the game window as it stands now.
+    input::ClickBasis Basis() const { return {game_, *desktop_.OuterRect(game_), {}}; }
 
     Mouse MakeSeededMouse(std::uint32_t seed) {
         return MakeMouse([random = input::Random(seed)]() mutable { return random.Next(); });
@@ -77,8 +82,8 @@ TEST_F(MouseTest, ClickPointCoversTheRectangleButNeverItsRightOrBottomEdge) {
     for (std::uint32_t seed = 1; seed <= 300; ++seed) {
         desktop_.ClearRecordedInput();
         Mouse mouse = MakeSeededMouse(seed);
-        ASSERT_TRUE(mouse.ClickInRect(game_, {p.x - 3, p.y - 3, p.x + 3, p.y + 3},
-                                      MouseButton::Left));
+        ASSERT_TRUE(Clicked(mouse.ClickInRect(Basis(), {p.x - 3, p.y - 3, p.x + 3, p.y + 3},
+                                      MouseButton::Left)));
         const auto clicks = desktop_.RecordedClicks();
         ASSERT_EQ(clicks.size(), 1U);
         const Point inWindow{clicks[0].position.x - 100, clicks[0].position.y - 50};
@@ -95,8 +100,8 @@ TEST_F(MouseTest, ClickPointCoversTheRectangleButNeverItsRightOrBottomEdge) {
 
 TEST_F(MouseTest, RandomNumbersPickXThenYThenTheHoldTime) {
     Mouse mouse = MakeMouse(Scripted({5, 7, 3}));
-    ASSERT_TRUE(mouse.ClickInRect(game_, {10, 20, 16, 26}, MouseButton::Left,
-                                  {.restoreCursor = false}));
+    ASSERT_TRUE(Clicked(mouse.ClickInRect(Basis(), {10, 20, 16, 26}, MouseButton::Left,
+                                  {.restoreCursor = false})));
     const auto& events = desktop_.RecordedInput();
     ASSERT_EQ(events.size(), 3U);
     EXPECT_EQ(events[0].position, (Point{100 + 15, 50 + 21}));
@@ -117,7 +122,7 @@ TEST_F(MouseTest, DegenerateRectanglesAreClickedAtTheirLeftOrTopEdge) {
     for (const Case& c : cases) {
         desktop_.ClearRecordedInput();
         Mouse mouse = MakeMouse(Scripted({0x7FFFFFFF, 0x7FFFFFFF, 0}));
-        ASSERT_TRUE(mouse.ClickInRect(game_, c.rect, MouseButton::Left));
+        ASSERT_TRUE(Clicked(mouse.ClickInRect(Basis(), c.rect, MouseButton::Left)));
         const auto clicks = desktop_.RecordedClicks();
         ASSERT_EQ(clicks.size(), 1U);
         EXPECT_EQ(clicks[0].position, (Point{100 + c.expected.x, 50 + c.expected.y}))
@@ -142,7 +147,7 @@ TEST_F(MouseTest, SwappedButtonsExchangeLeftAndRightButNeverMiddle) {
         desktop_.ClearRecordedInput();
         desktop_.SetButtonsSwapped(c.swapped);
         Mouse mouse = MakeSeededMouse(7);
-        ASSERT_TRUE(mouse.ClickInRect(game_, {0, 0, 10, 10}, c.requested));
+        ASSERT_TRUE(Clicked(mouse.ClickInRect(Basis(), {0, 0, 10, 10}, c.requested)));
         std::vector<MouseButton> buttons;
         for (const InputEvent& event : desktop_.RecordedInput()) {
             if (event.type == InputEvent::Type::ButtonDown ||
@@ -182,8 +187,8 @@ TEST_F(MouseTest, ButtonTestUsesThePhysicalButtonTheSettingMapsTo) {
 
 TEST_F(MouseTest, PointerGoesBackToTheUserAfterTheRestoreWait) {
     Mouse mouse = MakeSeededMouse(3);
-    ASSERT_TRUE(mouse.ClickInRect(game_, {100, 100, 120, 120}, MouseButton::Left,
-                                  {.restoreWaitMs = 20, .pressWaitMs = 7}));
+    ASSERT_TRUE(Clicked(mouse.ClickInRect(Basis(), {100, 100, 120, 120}, MouseButton::Left,
+                                  {.restoreWaitMs = 20, .pressWaitMs = 7})));
     EXPECT_EQ(EventTypes(),
               (std::vector<InputEvent::Type>{InputEvent::Type::Move, InputEvent::Type::ButtonDown,
                                              InputEvent::Type::ButtonUp, InputEvent::Type::Move}));
@@ -201,16 +206,16 @@ TEST_F(MouseTest, PointerGoesBackToTheUserAfterTheRestoreWait) {
 
 TEST_F(MouseTest, WithoutRestoreThePointerStaysOnTheClick) {
     Mouse mouse = MakeSeededMouse(3);
-    ASSERT_TRUE(mouse.ClickInRect(game_, {100, 100, 101, 101}, MouseButton::Left,
-                                  {.restoreCursor = false}));
+    ASSERT_TRUE(Clicked(mouse.ClickInRect(Basis(), {100, 100, 101, 101}, MouseButton::Left,
+                                  {.restoreCursor = false})));
     EXPECT_EQ(desktop_.RecordedInput().size(), 3U);
     EXPECT_EQ(desktop_.CursorPos(), (Point{200, 150}));
 }
 
 TEST_F(MouseTest, DoubleClickPressesTwiceTenMillisecondsApart) {
     Mouse mouse = MakeSeededMouse(5);
-    ASSERT_TRUE(mouse.ClickInRect(game_, {0, 0, 5, 5}, MouseButton::Left,
-                                  {.doubleClick = true}));
+    ASSERT_TRUE(Clicked(mouse.ClickInRect(Basis(), {0, 0, 5, 5}, MouseButton::Left,
+                                  {.doubleClick = true})));
     EXPECT_EQ(EventTypes(),
               (std::vector<InputEvent::Type>{
                   InputEvent::Type::Move, InputEvent::Type::ButtonDown, InputEvent::Type::ButtonUp,
@@ -222,9 +227,12 @@ TEST_F(MouseTest, DoubleClickPressesTwiceTenMillisecondsApart) {
 }
 
 TEST_F(MouseTest, AVanishedWindowIsNotClicked) {
+    const input::ClickBasis basis = Basis();
     desktop_.DestroyWindow(game_);
     Mouse mouse = MakeSeededMouse(9);
-    EXPECT_FALSE(mouse.ClickInRect(game_, {0, 0, 10, 10}, MouseButton::Left));
+    EXPECT_EQ(mouse.ClickInRect(basis, {0, 0, 10, 10}, MouseButton::Left),
+              input::ClickRefusal::WindowGone);
+    EXPECT_EQ(mouse.Refusals().Count(input::ClickRefusal::WindowGone), 1U);
     EXPECT_TRUE(desktop_.RecordedInput().empty());
     EXPECT_EQ(desktop_.CursorPos(), (Point{5, 5}));
     EXPECT_EQ(time_.NowMs(), 0U) << "no waits either";
@@ -283,7 +291,7 @@ TEST_F(MouseTest, PumpMessagesCallsThePumpOnceAndToleratesNone) {
     EXPECT_EQ(pumps_, 1);
     Mouse withoutPump(desktop_, time_, {}, {});
     withoutPump.PumpMessages();
-    EXPECT_TRUE(withoutPump.ClickInRect(game_, {0, 0, 4, 4}, MouseButton::Left))
+    EXPECT_TRUE(Clicked(withoutPump.ClickInRect(Basis(), {0, 0, 4, 4}, MouseButton::Left)))
         << "an empty random source falls back to a fixed seed";
 }
 

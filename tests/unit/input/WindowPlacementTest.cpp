@@ -111,4 +111,51 @@ TEST(WindowToClient, SubtractsTheFrameFromWindowCoordinates) {
     EXPECT_EQ(input::WindowToClient(desktop, window, {10, 100}), (Point{10, 100}));
 }
 
+// --- off every click target ------------------------------------------------------------------
+
+// Two targets of the game window (window coordinates, inclusive): a counter and a button far
+// below it; on screen the box that holds both is (400, 150)-(601, 521).
+const std::vector<Rect> kTargets = {{300, 100, 400, 120}, {450, 400, 500, 470}};
+
+TEST_F(KeepWindowOffTest, TargetsMoveTheWindowBesideTheWholeBoxByTheShortestWayOnScreen) {
+    struct Case {
+        const char* name;
+        Point from;
+        std::optional<Point> expected;  // empty: stays
+    };
+    const Case cases[] = {
+        {"clear_of_every_target", {620, 200}, std::nullopt},
+        {"between_the_targets_overlaps_none", {300, 230}, std::nullopt},
+        {"over_the_button_goes_right", {520, 300}, Point{601, 300}},
+        {"over_the_counter_left_edge_goes_left", {180, 140}, Point{400 - kMainWidth, 140}},
+        {"touching_only_is_clear", {601, 140}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        PlaceMain(c.from.x, c.from.y);
+        const bool moved = input::KeepWindowOffTargets(desktop_, main_, game_, kTargets);
+        EXPECT_EQ(moved, c.expected.has_value()) << c.name;
+        const Point at{MainRect().left, MainRect().top};
+        EXPECT_EQ(at, c.expected.value_or(c.from)) << c.name;
+        EXPECT_EQ(MainRect().Width(), kMainWidth) << c.name;
+        EXPECT_EQ(MainRect().Height(), kMainHeight) << c.name;
+    }
+}
+
+TEST_F(KeepWindowOffTest, WithNoRoomOnScreenTheWindowStaysAndTheGateMustRefuse) {
+    desktop_.SetScreenSize({820, 700});
+    const std::vector<Rect> wide = {{-100, -50, 719, 649}};  // the whole screen
+    PlaceMain(300, 200);
+    EXPECT_FALSE(input::KeepWindowOffTargets(desktop_, main_, game_, wide));
+    EXPECT_EQ(MainRect().left, 300);
+    EXPECT_EQ(MainRect().top, 200);
+}
+
+TEST_F(KeepWindowOffTest, TargetsOfAGoneWindowOrNoneMoveNothing) {
+    PlaceMain(520, 300);
+    EXPECT_FALSE(input::KeepWindowOffTargets(desktop_, main_, game_, {}));
+    desktop_.DestroyWindow(game_);
+    EXPECT_FALSE(input::KeepWindowOffTargets(desktop_, main_, game_, kTargets));
+    EXPECT_EQ(MainRect().left, 520);
+}
+
 }  // namespace

@@ -1,0 +1,88 @@
+#include "input/ClickGate.h"
+
+#include "input/Geometry.h"
+
+namespace input {
+
+std::string_view RefusalName(ClickRefusal refusal) {
+    switch (refusal) {
+        case ClickRefusal::Passed: return "passed";
+        case ClickRefusal::ButtonHeld: return "button-held";
+        case ClickRefusal::WindowGone: return "window-gone";
+        case ClickRefusal::WindowMoved: return "window-moved";
+        case ClickRefusal::OutsideWindow: return "outside-window";
+        case ClickRefusal::Covered: return "covered";
+        case ClickRefusal::OwnWindow: return "own-window";
+        case ClickRefusal::LandmarkLost: return "landmark-lost";
+        case ClickRefusal::TargetChanged: return "target-changed";
+    }
+    return "unknown";
+}
+
+ClickRefusal ClickGate::Check(const ClickBasis& basis, platform::Point windowPoint,
+                              platform::Point& screenPoint) const {
+    using platform::MouseButton;
+    // Any held button means the user is working with the mouse right now; a press of ours
+    // would merge with theirs.
+    for (MouseButton button : {MouseButton::Left, MouseButton::Right, MouseButton::Middle}) {
+        if (desktop_.IsButtonDown(button)) {
+            return ClickRefusal::ButtonHeld;
+        }
+    }
+    if (basis.window == platform::kNoWindow) {
+        return ClickRefusal::WindowGone;
+    }
+    const std::optional<platform::Rect> outer = desktop_.OuterRect(basis.window);
+    if (!outer) {
+        return ClickRefusal::WindowGone;
+    }
+    // Moved or resized since the frame was captured: the point was worked out for a window
+    // that is no longer there.
+    if (*outer != basis.outerRect) {
+        return ClickRefusal::WindowMoved;
+    }
+    if (windowPoint.x < 0 || windowPoint.y < 0 || windowPoint.x >= outer->Width() ||
+        windowPoint.y >= outer->Height()) {
+        return ClickRefusal::OutsideWindow;
+    }
+    const platform::Point onScreen{outer->left + windowPoint.x, outer->top + windowPoint.y};
+    // The hit target: whatever top-level window is under the point receives the press, popups
+    // and notifications (override-redirect windows) included.
+    const platform::WindowId hit = TopLevelAncestor(desktop_, desktop_.WindowAt(onScreen));
+    if (hit != basis.window) {
+        if (hit != platform::kNoWindow && desktop_.IsOwnWindow(hit)) {
+            return ClickRefusal::OwnWindow;
+        }
+        return ClickRefusal::Covered;
+    }
+    if (basis.confirm) {
+        const ClickRefusal seen = basis.confirm();
+        if (seen != ClickRefusal::Passed) {
+            return seen;
+        }
+    }
+    screenPoint = onScreen;
+    return ClickRefusal::Passed;
+}
+
+void RefusalTally::Add(ClickRefusal refusal) {
+    const auto index = static_cast<std::size_t>(refusal);
+    if (refusal != ClickRefusal::Passed && index < counts_.size()) {
+        ++counts_[index];
+    }
+}
+
+std::uint64_t RefusalTally::Count(ClickRefusal refusal) const {
+    const auto index = static_cast<std::size_t>(refusal);
+    return index < counts_.size() ? counts_[index] : 0;
+}
+
+std::uint64_t RefusalTally::Total() const {
+    std::uint64_t total = 0;
+    for (std::uint64_t count : counts_) {
+        total += count;
+    }
+    return total;
+}
+
+}  // namespace input
