@@ -105,9 +105,9 @@ int CreateTemporary(int directoryFd, const std::string& name, int& error) {
 /// another companion that renamed its own download over it meanwhile).
 bool IsSameFile(int directoryFd, const char* name, int fd) {
     struct stat atName {};
-    struct stat open {};
+    struct stat held {};
     return ::fstatat(directoryFd, name, &atName, AT_SYMLINK_NOFOLLOW) == 0 &&
-           ::fstat(fd, &open) == 0 && atName.st_dev == open.st_dev && atName.st_ino == open.st_ino;
+           ::fstat(fd, &held) == 0 && atName.st_dev == held.st_dev && atName.st_ino == held.st_ino;
 }
 
 struct Sink {
