@@ -16,9 +16,9 @@ namespace config {
 class InstanceLock {
 public:
     enum class Outcome {
-        Acquired,      ///< this process is the one
-        HeldElsewhere, ///< another process holds it; Holder() says what it published
-        Failed,        ///< the lock file could not be used; Error() says why
+        Acquired,       ///< this process is the one
+        HeldElsewhere,  ///< another process holds it; Holder() says what it published
+        Failed,         ///< the lock file could not be used; Error() says why
     };
 
     /// What the holder published. Read from a file, so never trusted further than a hint:

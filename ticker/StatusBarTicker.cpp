@@ -70,8 +70,7 @@ void StatusBarTicker::RunThread(Fetcher fetch, Config config,
     RunSteps(std::move(fetch), std::move(config), std::move(status));
 }
 
-void StatusBarTicker::RunSteps(Fetcher fetch, Config config,
-                               std::shared_ptr<TickerStatus> status) {
+void StatusBarTicker::RunSteps(Fetcher fetch, Config config, std::shared_ptr<TickerStatus> status) {
     if (!fetch) {
         status->Fail(kFailedToDownload);
         return;

@@ -32,8 +32,7 @@ bool WriteReport(const char* path, const Statistics& statistics, const std::stri
                  const PlayState& playState, const input::RefusalTally& refused) {
     std::string report = "games=" + std::to_string(statistics.games()) +
                          "\nbest=" + std::to_string(statistics.best()) +
-                         "\ntokens=" + std::to_string(statistics.tokens()) +
-                         "\nstatus=" + status +
+                         "\ntokens=" + std::to_string(statistics.tokens()) + "\nstatus=" + status +
                          "\nautoplay=" + (playState.autoPlay ? "1" : "0") + "\n";
     // refused_clicks=N, then refused_reasons=covered:2,window-moved:1 (empty when none).
     report += "refused_clicks=" + std::to_string(refused.Total()) + "\nrefused_reasons=";
@@ -89,10 +88,11 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
             // For tests: the ticker accepts plain http only from a loopback host.
             tickerUrl = argv[++i];
         } else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("usage: zindle [--report FILE] [--ticker-url URL]\n"
-                        "  --report FILE  write the run's statistics, last status line and AutoPlay state\n"
-                        "                 to FILE when the window closes (exit status 3 if it cannot)\n"
-                        "  --ticker-url URL  fetch the news ticker from URL (tests: loopback)\n");
+            std::printf(
+                "usage: zindle [--report FILE] [--ticker-url URL]\n"
+                "  --report FILE  write the run's statistics, last status line and AutoPlay state\n"
+                "                 to FILE when the window closes (exit status 3 if it cannot)\n"
+                "  --ticker-url URL  fetch the news ticker from URL (tests: loopback)\n");
             return 0;
         }
     }
@@ -117,8 +117,7 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
 
     // Two companions on one display would both click into the same game: a second start
     // shows the first one and leaves.
-    const auto runtimeFolder =
-        config::UserRuntimeFolder(config::UserFolderEnvironment::Current());
+    const auto runtimeFolder = config::UserRuntimeFolder(config::UserFolderEnvironment::Current());
     std::optional<config::InstanceLock> instanceLock;
     if (runtimeFolder) {
         instanceLock.emplace(config::InstanceLock::Acquire(*runtimeFolder, display));
@@ -159,9 +158,8 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
         std::fprintf(stderr, "zindle: %s\n", instanceLock->Error().c_str());
     }
     QApplication::exec();
-    if (reportPath != nullptr &&
-        !WriteReport(reportPath, dialog.Cycle().statistics(), dialog.Text(0), playState,
-                     dialog.RefusedClicks())) {
+    if (reportPath != nullptr && !WriteReport(reportPath, dialog.Cycle().statistics(),
+                                              dialog.Text(0), playState, dialog.RefusedClicks())) {
         return kReportNotWritten;
     }
     return 0;

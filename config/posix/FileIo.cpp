@@ -84,8 +84,8 @@ int CreateUniqueBeside(const fs::path& target, fs::path& created, int& error) {
                       static_cast<unsigned long long>(UniqueNumber()));
         created = target;
         created.replace_filename("." + target.filename().string() + suffix);
-        const int fd = ::open(created.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd =
+            ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             return fd;
         }

@@ -23,8 +23,8 @@ std::string ErrnoText(const char* call, const std::filesystem::path& path, int e
 }
 
 bool IsNameCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '_' || c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
 }
 
 template <typename Number>
@@ -175,8 +175,8 @@ bool InstanceLock::PublishWindow(std::uint64_t window) {
     char hex[32];
     const auto end = std::to_chars(hex, hex + sizeof hex, window, 16).ptr;
     holder_.window = window;
-    return WriteRecord("pid=" + std::to_string(::getpid()) + "\nwindow=0x" +
-                       std::string(hex, end) + "\n");
+    return WriteRecord("pid=" + std::to_string(::getpid()) + "\nwindow=0x" + std::string(hex, end) +
+                       "\n");
 }
 
 bool InstanceLock::WriteRecord(const std::string& text) {

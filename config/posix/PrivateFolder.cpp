@@ -55,8 +55,8 @@ PrivateFolder OpenPrivateFolder(const fs::path& requested) {
     } else {
         // O_NOFOLLOW: a link at the name fails here (ELOOP, or ENOTDIR with O_DIRECTORY)
         // instead of leading somewhere else.
-        result.fd = ::openat(parentFd, name.c_str(),
-                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        result.fd =
+            ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (result.fd < 0) {
             result.error = Failure("open", folder, errno) + " (a link or not a folder)";
         }

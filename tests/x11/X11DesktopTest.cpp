@@ -608,7 +608,6 @@ TEST_P(X11DesktopTest, DpiComesFromXftDpiElseTheScreenSize) {
     EXPECT_EQ(desktop_->ScreenSize(), (platform::Size{1280, 1024}));
 }
 
-
 // --- after a toolkit has replaced the X error handlers ---------------------------------------
 
 // What Qt's X connection installs when QApplication is made, after the desktop was opened:

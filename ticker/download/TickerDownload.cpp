@@ -170,8 +170,8 @@ std::string Transfer(const FetchRequest& request, bool plainHttpAllowed, Sink& s
         if (refused.empty()) {
             const CURLcode result = curl_easy_setopt(handle, option, value);
             if (result != CURLE_OK) {
-                refused = std::string("curl_easy_setopt(") + name + "): " +
-                          curl_easy_strerror(result);
+                refused =
+                    std::string("curl_easy_setopt(") + name + "): " + curl_easy_strerror(result);
             }
         }
     };
@@ -250,8 +250,9 @@ FetchResult DownloadTickerFile(const FetchRequest& request) {
     if (folder.empty()) {
         const auto cache = config::UserCacheFolder(config::UserFolderEnvironment::Current());
         if (!cache) {
-            return Failure(kFailedToDownload, "no cache folder: neither XDG_CACHE_HOME nor HOME "
-                                              "names an absolute path");
+            return Failure(kFailedToDownload,
+                           "no cache folder: neither XDG_CACHE_HOME nor HOME "
+                           "names an absolute path");
         }
         folder = cache->string();
     }

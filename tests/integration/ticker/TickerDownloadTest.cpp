@@ -5,10 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <functional>
-#include <limits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -157,8 +157,7 @@ TEST_F(TickerDownload, MissingFolderIsCreatedForTheOwnerOnly) {
     request.directory = (dir.Path() / "missing" / "runevault-zindle").string();
     const FetchResult result = DownloadTickerFile(request);
     ASSERT_TRUE(result.Ok()) << result.detail;
-    EXPECT_EQ(fs::status(request.directory).permissions() & fs::perms::all,
-              fs::perms::owner_all);
+    EXPECT_EQ(fs::status(request.directory).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST_F(TickerDownload, TwoCompanionsFetchingAtOnceEachReadTheirOwnFile) {
@@ -412,11 +411,12 @@ TEST_F(TickerDownload, ClosingWhileTheServerNeverAnswersEndsAndJoinsTheThread) {
         TickerOptions options;
         options.totalTimeoutMs = 60'000;  // far beyond any wait here: only cancelling ends it
         options.directory = dir.Path().string();
-        ticker.Configure(std::make_shared<RecordingHost>(), 1010, server.Url(), CompanionTags(),
-                         {}, {}, options);
+        ticker.Configure(std::make_shared<RecordingHost>(), 1010, server.Url(), CompanionTags(), {},
+                         {}, options);
         ticker.Start();
         const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while ((!fetching || server.Requests() == 0) && std::chrono::steady_clock::now() < deadline) {
+        while ((!fetching || server.Requests() == 0) &&
+               std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(5ms);
         }
         ASSERT_GT(server.Requests(), 0);

@@ -182,9 +182,9 @@ public:
         EXPECT_GE(fd_, 0);
         // Closes are watched too: the kernel merges identical events in a row, so ten opens
         // with nothing between them would arrive as one.
-        EXPECT_GE(inotify_add_watch(fd_, folder.c_str(),
-                                    IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MOVED_TO |
-                                        IN_CREATE),
+        EXPECT_GE(inotify_add_watch(
+                      fd_, folder.c_str(),
+                      IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MOVED_TO | IN_CREATE),
                   0);
     }
     ~FolderWatch() { close(fd_); }

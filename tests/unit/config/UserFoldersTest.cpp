@@ -29,15 +29,26 @@ struct EnvironmentCase {
 TEST(UserFolders, FollowTheXdgVariablesThenHome) {
     const std::nullopt_t none = std::nullopt;
     const EnvironmentCase cases[] = {
-        {"all set", {"/c", "/k", "/run/user/7", "/home/u"}, "/c/runevault-zindle",
-         "/k/runevault-zindle", "/run/user/7/runevault-zindle"},
-        {"only home", {none, none, none, "/home/u"}, "/home/u/.config/runevault-zindle",
-         "/home/u/.cache/runevault-zindle", "/home/u/.cache/runevault-zindle"},
-        {"relative and empty ignored", {"cfg", "", "run", "/home/u"},
-         "/home/u/.config/runevault-zindle", "/home/u/.cache/runevault-zindle",
+        {"all set",
+         {"/c", "/k", "/run/user/7", "/home/u"},
+         "/c/runevault-zindle",
+         "/k/runevault-zindle",
+         "/run/user/7/runevault-zindle"},
+        {"only home",
+         {none, none, none, "/home/u"},
+         "/home/u/.config/runevault-zindle",
+         "/home/u/.cache/runevault-zindle",
+         "/home/u/.cache/runevault-zindle"},
+        {"relative and empty ignored",
+         {"cfg", "", "run", "/home/u"},
+         "/home/u/.config/runevault-zindle",
+         "/home/u/.cache/runevault-zindle",
          "/home/u/.cache/runevault-zindle"},
         {"nothing usable", {none, none, none, "home"}, none, none, none},
-        {"runtime without a home", {none, none, "/run/user/7", none}, none, none,
+        {"runtime without a home",
+         {none, none, "/run/user/7", none},
+         none,
+         none,
          "/run/user/7/runevault-zindle"},
     };
     for (const EnvironmentCase& c : cases) {
@@ -84,8 +95,8 @@ TEST(PrivateFolder, IsRefusedWhenSomethingElseHoldsItsName) {
         {"a dangling link",
          [](const fs::path& b) { fs::create_symlink(b / "nowhere", b / "runevault-zindle"); },
          "link"},
-        {"a regular file",
-         [](const fs::path& b) { WriteBytes(b / "runevault-zindle", "x"); }, "not a folder"},
+        {"a regular file", [](const fs::path& b) { WriteBytes(b / "runevault-zindle", "x"); },
+         "not a folder"},
         {"a group-writable folder",
          [](const fs::path& b) {
              fs::create_directory(b / "runevault-zindle");

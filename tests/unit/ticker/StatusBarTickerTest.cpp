@@ -171,8 +171,7 @@ TEST(StatusBarTicker, OwnerGoneWhileFetchingNeverReachesTheWindow) {
         // this long for it and then leaves it to finish alone.
         TickerOptions options;
         options.joinLimitMs = 20;
-        ticker.Configure(host, 1010, "https://ticker.example/", CompanionTags(), {}, {},
-                         options);
+        ticker.Configure(host, 1010, "https://ticker.example/", CompanionTags(), {}, {}, options);
         ticker.Start();
         gate->WaitEntered();
     }  // the ticker object is gone; its thread is still inside the fetch
