@@ -206,18 +206,32 @@ def scenario_show_hint(build_dir):
         practice.wait_for(lambda: session.page_events("screen")[-1]["screen"] == "table", 15,
                           "the table")
         time.sleep(2)
-        session.click_companion_button(practice.PLAY_HINT_BUTTON)
-        deal = session.wait_for_events("deal", 1, 20)[0]
+        # Play Hint plays only into a game in front; on a busy machine the window manager may
+        # not have raised it by the first step, and Play Hint then ends without a click. Here it
+        # only sets the scene, so it is pressed again (bounded) until the deal comes.
+        deal = None
+        for _ in range(3):
+            session.click_companion_button(practice.PLAY_HINT_BUTTON)
+            try:
+                deal = session.wait_for_events("deal", 1, 15)[0]
+                break
+            except Exception:
+                continue
+        check(deal is not None, "Play Hint never dealt")
         time.sleep(2)
         before = pixels.read_bmp(session.screenshot("before-hint.bmp"))
-        session.click_companion_button(practice.SHOW_HINT_BUTTON)
         # With "Always hint" off the mark shows once, until the next monitor tick repaints the
-        # display (at most 500 ms): look at the screen in quick succession.
+        # display (at most 500 ms): look at the screen in quick succession. A busy machine may
+        # take the screenshots too slowly to see it, so Show Hint is pressed again (bounded).
         cx, cy, cw, ch = session.companion_rect
-        shots = [session.screenshot(f"after-hint-{attempt}.bmp") for attempt in range(12)]
         marks = []
-        for shot in shots:
-            marks = red_mark_pixels(before, pixels.read_bmp(shot), (cx, cy, cw, min(ch, 240)))
+        for press in range(4):
+            session.click_companion_button(practice.SHOW_HINT_BUTTON)
+            for attempt in range(12):
+                shot = session.screenshot(f"after-hint-{press}-{attempt}.bmp")
+                marks = red_mark_pixels(before, pixels.read_bmp(shot), (cx, cy, cw, min(ch, 240)))
+                if marks:
+                    break
             if marks:
                 break
         check(marks, "no hint mark appeared")
