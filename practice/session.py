@@ -18,6 +18,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -43,6 +44,50 @@ HAND_WAIT_S = 90
 
 class SessionError(RuntimeError):
     pass
+
+
+class Stopped(BaseException):
+    """SIGTERM or SIGHUP reached the session: like Ctrl+C, it unwinds to the closing of every
+    process, past any handler that catches ordinary errors."""
+
+    def __init__(self, signum):
+        super().__init__(f"stopped by {signal.Signals(signum).name}")
+        self.signum = signum
+
+
+STOP_SIGNALS = (signal.SIGTERM, signal.SIGHUP)
+
+
+def _raise_stopped(signum, _frame):
+    raise Stopped(signum)
+
+
+# What a session writes into its folder; an earlier session's copies are moved aside before a
+# new one starts there, so that its events are never read as the new session's.
+SESSION_OUTPUTS = ["practice-log.jsonl", "clicks.txt", "companion-report.txt", "companion",
+                   "mid-game.bmp", "failure.bmp"]
+SESSION_OUTPUT_PATTERNS = ["*.log", "zindle-chromium-*"]
+
+
+def set_aside_earlier_session(folder):
+    """Moves the outputs of an earlier session in `folder` into a new `earlier-N` subfolder
+    and returns it, or None when the folder holds none. Nothing is deleted."""
+    found = [folder / name for name in SESSION_OUTPUTS if (folder / name).exists()]
+    for pattern in SESSION_OUTPUT_PATTERNS:
+        found.extend(path for path in folder.glob(pattern) if path not in found)
+    if not found:
+        return None
+    number = 1
+    while True:
+        aside = folder / f"earlier-{number}"
+        try:
+            aside.mkdir()
+            break
+        except FileExistsError:
+            number += 1
+    for path in found:
+        path.rename(aside / path.name)
+    return aside
 
 
 def wait_for(predicate, timeout_s, what, poll_s=0.1):
@@ -81,6 +126,7 @@ class Session:
                  always_hint=True):
         self.folder = pathlib.Path(folder)
         self.folder.mkdir(parents=True, exist_ok=True)
+        self.earlier = set_aside_earlier_session(self.folder)
         self.build_dir = pathlib.Path(build_dir)
         self.seed = seed
         self.play_speed = play_speed
@@ -98,6 +144,7 @@ class Session:
         self.browser_rect = None
         self.companion_rect = None
         self.games_expected = None
+        self.previous_handlers = {}
 
     # --- processes ------------------------------------------------------------------------
 
@@ -127,12 +174,37 @@ class Session:
             process.wait(timeout=grace_s)
 
     def close(self):
-        for name in ["companion", "browser", "recorder", "tray", "openbox", "server", "xvfb"]:
-            self._stop(name)
-        for name in list(self.processes):
-            self._stop(name)
+        # A second signal while closing must not cut the closing short.
+        ignored = {}
+        for signum in STOP_SIGNALS:
+            if signal.getsignal(signum) is _raise_stopped:
+                ignored[signum] = signal.signal(signum, signal.SIG_IGN)
+        try:
+            for name in ["companion", "browser", "recorder", "tray", "openbox", "server",
+                         "xvfb"]:
+                self._stop(name)
+            for name in list(self.processes):
+                self._stop(name)
+        finally:
+            for signum, handler in ignored.items():
+                signal.signal(signum, handler)
+            self._restore_signals()
+
+    def _catch_signals(self):
+        """Processes run in sessions of their own, so a signal to this one reaches none of
+        them: SIGTERM and SIGHUP unwind to close() instead of ending Python on the spot."""
+        if self.previous_handlers or threading.current_thread() is not threading.main_thread():
+            return
+        for signum in STOP_SIGNALS:
+            self.previous_handlers[signum] = signal.signal(signum, _raise_stopped)
+
+    def _restore_signals(self):
+        for signum, handler in self.previous_handlers.items():
+            signal.signal(signum, handler)
+        self.previous_handlers = {}
 
     def __enter__(self):
+        self._catch_signals()
         return self
 
     def __exit__(self, *exc):
@@ -233,6 +305,7 @@ class Session:
         time.sleep(0.3)
 
     def start(self, companion=True, extra_settings=None):
+        self._catch_signals()
         try:
             self.start_display()
             self.start_server()
@@ -240,7 +313,7 @@ class Session:
             self.start_browser()
             if companion:
                 self.start_companion(extra_settings)
-        except Exception:
+        except BaseException:
             self.screenshot("failure.bmp")
             self.close()
             raise
@@ -412,6 +485,9 @@ def run(args):
     folder = pathlib.Path(args.folder or tempfile.mkdtemp(prefix="zindle-practice-"))
     print(f"practice: session folder {folder}", flush=True)
     with Session(folder, build_dir, seed=args.seed) as session:
+        if session.earlier:
+            print(f"practice: an earlier session's files were moved to {session.earlier}",
+                  flush=True)
         session.start()
         session.browser_rect = session.window_rect(session.browser_window)
         session.companion_rect = session.window_rect(session.companion_window)
@@ -474,11 +550,16 @@ def main():
         args.autoplay = not os.environ.get("DISPLAY")
     if args.hands < 1:
         parser.error("--hands must be at least 1")
+    signal.signal(signal.SIGTERM, _raise_stopped)
+    signal.signal(signal.SIGHUP, _raise_stopped)
     try:
         return run(args)
     except SessionError as error:
         print(f"practice: {error}", file=sys.stderr)
         return 1
+    except Stopped as stop:
+        print(f"practice: {stop}; every process of the session was ended", file=sys.stderr)
+        return 128 + stop.signum
 
 
 if __name__ == "__main__":

@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""The practice session's plumbing, without a display:
+- practice/serve answers only requests addressed to it (Host, Origin), so a page of another
+  site cannot reach it through a name that resolves to 127.0.0.1;
+- a session started in a folder an earlier session used moves the earlier files aside instead
+  of reading their events as its own, and loses none of them;
+- SIGTERM and SIGHUP end every process a session started.
+
+    test_session_plumbing.py SOURCE_DIR"""
+
+import http.client
+import json
+import os
+import pathlib
+import signal
+import subprocess
+import sys
+import tempfile
+import textwrap
+import time
+
+SOURCE = pathlib.Path(sys.argv[1]).resolve()
+sys.path.insert(0, str(SOURCE / "practice"))
+import session as practice  # noqa: E402
+
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL:", message)
+
+
+def request(port, method, path, headers, body=None):
+    """One request with exactly the headers given (no Host unless listed)."""
+    connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+    connection.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
+    for name, value in headers:
+        connection.putheader(name, value)
+    data = body.encode() if body is not None else b""
+    if body is not None:
+        connection.putheader("Content-Type", "application/json")
+        connection.putheader("Content-Length", str(len(data)))
+    connection.endheaders(data if body is not None else None)
+    status = connection.getresponse().status
+    connection.close()
+    return status
+
+
+def test_server_answers_only_requests_addressed_to_it(tmp):
+    log = tmp / "events.jsonl"
+    server = subprocess.Popen([sys.executable, str(SOURCE / "practice" / "serve"), "0", str(log)],
+                              stdout=subprocess.PIPE, text=True)
+    try:
+        port = int(server.stdout.readline().split()[1])
+        own = f"127.0.0.1:{port}"
+        event = json.dumps({"type": "probe"})
+        cases = [
+            # (what, method, path, headers, body, expected status)
+            ("page by address", "GET", "/index.html", [("Host", own)], None, 200),
+            ("page by name", "GET", "/index.html", [("Host", f"LOCALHOST:{port}")], None, 200),
+            ("page, rebound name", "GET", "/index.html", [("Host", f"evil.example:{port}")],
+             None, 403),
+            ("page, other port", "GET", "/index.html", [("Host", f"127.0.0.1:{port + 1}")],
+             None, 403),
+            ("page, no port", "GET", "/index.html", [("Host", "127.0.0.1")], None, 403),
+            ("page, no Host", "GET", "/index.html", [], None, 403),
+            ("page, two Hosts", "GET", "/index.html",
+             [("Host", own), ("Host", f"evil.example:{port}")], None, 403),
+            ("head, rebound name", "HEAD", "/index.html", [("Host", f"evil.example:{port}")],
+             None, 403),
+            ("log from the page", "POST", "/log", [("Host", own), ("Origin", f"http://{own}")],
+             event, 204),
+            ("log without Origin", "POST", "/log", [("Host", own)], event, 204),
+            ("log from another site", "POST", "/log",
+             [("Host", own), ("Origin", "http://evil.example")], event, 403),
+            ("log from an opaque origin", "POST", "/log", [("Host", own), ("Origin", "null")],
+             event, 403),
+            ("log over https origin", "POST", "/log", [("Host", own), ("Origin", f"https://{own}")],
+             event, 403),
+            ("log, rebound name", "POST", "/log",
+             [("Host", f"evil.example:{port}"), ("Origin", f"http://evil.example:{port}")],
+             event, 403),
+        ]
+        for what, method, path, headers, body, expected in cases:
+            status = request(port, method, path, headers, body)
+            if status != expected:
+                fail(f"serve, {what}: status {status}, expected {expected}")
+        written = log.read_text().splitlines()
+        if len(written) != 2:
+            fail(f"serve: the log holds {len(written)} events, expected the 2 addressed ones")
+    finally:
+        server.terminate()
+        server.wait(timeout=10)
+
+
+def test_an_earlier_session_is_set_aside(tmp):
+    folder = tmp / "reused"
+    folder.mkdir()
+    old = {
+        "practice-log.jsonl": '{"seq":1,"type":"hand"}\n',
+        "clicks.txt": "ready\npress 1 10 10\n",
+        "companion-report.txt": "games=9\n",
+        "browser.log": "old browser\n",
+    }
+    for name, text in old.items():
+        (folder / name).write_text(text)
+    (folder / "companion").mkdir()
+    (folder / "companion" / "Quorvane.ini").write_text("[SPEED]\n")
+    (folder / "notes.txt").write_text("the user's own file\n")
+
+    for round_number in (1, 2):
+        session = practice.Session(folder, SOURCE)
+        if session.page_events() or session.clicks() or session.report_path.exists():
+            fail(f"reused folder, round {round_number}: the new session sees earlier events")
+        if session.clicks_path.exists():
+            fail(f"reused folder, round {round_number}: an earlier 'ready' would pass the "
+                 "recorder's start check")
+        expected = folder / f"earlier-{round_number}"
+        if session.earlier != expected:
+            fail(f"reused folder, round {round_number}: set aside into {session.earlier}, "
+                 f"expected {expected}")
+        for name, text in old.items():
+            kept = expected / name
+            if not kept.exists() or kept.read_text() != text:
+                fail(f"reused folder, round {round_number}: {name} was not kept whole")
+        if not (expected / "companion" / "Quorvane.ini").exists():
+            fail(f"reused folder, round {round_number}: the companion folder was not kept")
+        # The next round finds this round's files as a session would have left them.
+        for name, text in old.items():
+            (folder / name).write_text(text)
+        (folder / "companion").mkdir()
+        (folder / "companion" / "Quorvane.ini").write_text("[SPEED]\n")
+    if (folder / "notes.txt").read_text() != "the user's own file\n":
+        fail("reused folder: a file the session did not write was moved or changed")
+    if not practice.Session(tmp / "fresh", SOURCE).earlier is None:
+        fail("a new folder reported an earlier session")
+
+
+CHILD = textwrap.dedent("""
+    import pathlib, sys, time
+    sys.path.insert(0, sys.argv[1])
+    import session as practice
+    try:
+        with practice.Session(pathlib.Path(sys.argv[2]), pathlib.Path(sys.argv[1])) as s:
+            s.start_server()
+            s._start("sleeper", ["sleep", "600"])
+            print(" ".join(str(p.pid) for p in s.processes.values()), flush=True)
+            time.sleep(600)
+    except practice.Stopped as stop:
+        sys.exit(128 + stop.signum)
+""")
+
+
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    # A zombie has ended; only its parent has not yet collected it.
+    stat = pathlib.Path(f"/proc/{pid}/stat")
+    return stat.exists() and stat.read_text().rsplit(")", 1)[1].split()[0] != "Z"
+
+
+def test_signals_end_every_process(tmp):
+    for signum in (signal.SIGTERM, signal.SIGHUP):
+        name = signal.Signals(signum).name
+        child = subprocess.Popen([sys.executable, "-c", CHILD, str(SOURCE / "practice"),
+                                  str(tmp / f"signal-{name}")], stdout=subprocess.PIPE,
+                                 text=True)
+        pids = [int(p) for p in child.stdout.readline().split()]
+        if len(pids) != 2:
+            fail(f"{name}: the session did not start its processes")
+            child.kill()
+            continue
+        child.send_signal(signum)
+        try:
+            child.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            fail(f"{name}: the session did not end")
+            child.kill()
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and any(alive(pid) for pid in pids):
+            time.sleep(0.05)
+        left = [pid for pid in pids if alive(pid)]
+        if left:
+            fail(f"{name}: processes {left} still run after the session ended")
+            for pid in left:
+                os.killpg(pid, signal.SIGKILL)
+
+
+def main():
+    with tempfile.TemporaryDirectory(prefix="session-plumbing-") as tmp:
+        tmp = pathlib.Path(tmp)
+        test_server_answers_only_requests_addressed_to_it(tmp)
+        test_an_earlier_session_is_set_aside(tmp)
+        test_signals_end_every_process(tmp)
+    print("FAILED" if failures else "passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
