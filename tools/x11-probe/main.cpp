@@ -9,9 +9,13 @@
 //   x11-probe window X Y W H OUT  shows a plain window titled "x11-probe cover" until
 //                                 SIGINT/SIGTERM and writes "press BUTTON X Y" to OUT for
 //                                 every button press it receives
+//   x11-probe resources PID       the X server resources held by the clients of PID,
+//                                 one line per type and "total N"
+
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 #include <X11/extensions/record.h>
 #include <sys/select.h>
 
@@ -269,9 +273,60 @@ int CoverWindow(char** geometry, const char* path, bool popup) {
     return 0;
 }
 
+// Prints the X server resources held by the clients of process `pidText`, by type and in
+// all ("total N"), for leak watches over long runs.
+int Resources(const char* pidText) {
+    char* end = nullptr;
+    const long pid = std::strtol(pidText, &end, 10);
+    if (end == pidText || *end != '\0' || pid <= 0) {
+        std::fprintf(stderr, "x11-probe: bad process id '%s'\n", pidText);
+        return 2;
+    }
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "x11-probe: cannot open the display\n");
+        return 1;
+    }
+    XResClientIdSpec all{0, XRES_CLIENT_ID_PID_MASK};
+    long ids = 0;
+    XResClientIdValue* values = nullptr;
+    if (XResQueryClientIds(display, 1, &all, &ids, &values) != Success) {
+        std::fprintf(stderr, "x11-probe: the server has no resource extension\n");
+        XCloseDisplay(display);
+        return 1;
+    }
+    long total = 0;
+    int clients = 0;
+    for (long i = 0; i < ids; ++i) {
+        if (XResGetClientPid(&values[i]) != pid) {
+            continue;
+        }
+        ++clients;
+        int typeCount = 0;
+        XResType* types = nullptr;
+        if (XResQueryClientResources(display, values[i].spec.client, &typeCount, &types) == 0) {
+            continue;
+        }
+        for (int t = 0; t < typeCount; ++t) {
+            char* name = XGetAtomName(display, types[t].resource_type);
+            std::printf("%s %u\n", name != nullptr ? name : "?", types[t].count);
+            XFree(name);
+            total += types[t].count;
+        }
+        XFree(types);
+    }
+    XResClientIdsDestroy(ids, values);
+    XCloseDisplay(display);
+    std::printf("clients %d\ntotal %ld\n", clients, total);
+    return clients > 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "resources") == 0) {
+        return Resources(argv[2]);
+    }
     if (argc == 3 && std::strcmp(argv[1], "record-clicks") == 0) {
         return RecordClicks(argv[2]);
     }
@@ -289,6 +344,6 @@ int main(int argc, char** argv) {
     }
     std::fprintf(stderr,
                  "usage: x11-probe record-clicks OUT | screenshot OUT.bmp | close WINDOW |\n"
-                 "       x11-probe window|popup X Y W H OUT\n");
+                 "       x11-probe window|popup X Y W H OUT | resources PID\n");
     return 2;
 }
