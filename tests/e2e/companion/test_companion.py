@@ -693,6 +693,21 @@ def main():
     return run_scenarios(build_dir, names, "")
 
 
+SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
+                   "WARNING: ThreadSanitizer")
+
+
+def check_no_sanitizer_report(folder):
+    """A sanitized build reports into the logs of the processes it ran in; in a normal build
+    these lines never appear."""
+    for log in sorted(folder.glob("*.log")):
+        text = log.read_text(errors="replace")
+        for mark in SANITIZER_MARKS:
+            if mark in text:
+                start = text.index(mark)
+                raise Failure(f"{log.name} holds a sanitizer report:\n{text[start:start + 2000]}")
+
+
 def run_scenarios(build_dir, names, label):
     failed = []
     for name in names:
@@ -700,6 +715,7 @@ def run_scenarios(build_dir, names, label):
         started = time.monotonic()
         try:
             SCENARIOS[name](build_dir)
+            check_no_sanitizer_report(build_dir / "e2e-runs" / name)
             print(f"    passed in {time.monotonic() - started:.0f} s", flush=True)
         except Exception as error:  # every scenario runs; the first failure does not hide others
             traceback.print_exc()
