@@ -15,13 +15,6 @@ constexpr std::array<unsigned, 6> kPlayTimeLimitsMs = {
 
 }  // namespace
 
-CommandAvailability AvailableCommands(bool autoPlayRunning, bool expanded) {
-    CommandAvailability available;
-    available.showHint = !autoPlayRunning && expanded;
-    available.playHint = !autoPlayRunning;
-    return available;
-}
-
 std::string FormatElapsed(std::int64_t seconds) {
     // A clock set back must not print a negative time of day.
     std::int64_t ofDay = seconds % 86400;

@@ -14,16 +14,6 @@
 
 namespace app {
 
-/// Which command buttons can be used in a situation.
-struct CommandAvailability {
-    bool showHint = false;
-    bool playHint = false;
-    bool autoPlay = true;
-    bool collapse = true;
-    friend bool operator==(const CommandAvailability&, const CommandAvailability&) = default;
-};
-CommandAvailability AvailableCommands(bool autoPlayRunning, bool expanded);
-
 /// The status texts of line 0.
 namespace status {
 inline constexpr const char* kGameNotFound = "Game Not Found";

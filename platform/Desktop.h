@@ -51,6 +51,9 @@ public:
     virtual bool IsMinimised(WindowId window) const = 0;
     /// Window class name (X11: the class part of WM_CLASS). Empty when gone or unset.
     virtual std::string ClassName(WindowId window) const = 0;
+    /// The instance part of WM_CLASS on X11 (the program's resource name, such as "Navigator"
+    /// for Firefox); empty where the windowing system has no such name, or when gone or unset.
+    virtual std::string InstanceName(WindowId window) const = 0;
     /// Window title, UTF-8. Empty when gone or unset.
     virtual std::string Title(WindowId window) const = 0;
     /// Kind of a top-level window; Other when gone.

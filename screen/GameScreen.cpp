@@ -17,12 +17,12 @@ namespace {
 using platform::Point;
 using platform::Rect;
 
-/// Browser classes that take Control+0 as "reset zoom". The first four are the Windows
-/// classes of the same browsers.
+/// Browsers that take Control+0 as "reset zoom", matched without regard to case against both
+/// parts of WM_CLASS: first the Windows class names, then the X11 names of the same browsers
+/// (Firefox's instance is "Navigator", its class "firefox" or "Firefox-esr").
 constexpr std::string_view kZoomResetClasses[] = {
-    "IEFrame",   "Chrome_WidgetWin_1", "MozillaWindowClass", "chromium",       "Chromium",
-    "google-chrome", "Google-chrome",  "firefox",            "firefox-esr",    "Navigator",
-    "microsoft-edge", "Microsoft-edge",
+    "IEFrame", "Chrome_WidgetWin_1", "MozillaWindowClass", "chromium",       "google-chrome",
+    "firefox", "firefox-esr",        "navigator",          "microsoft-edge",
 };
 constexpr std::string_view kEdgeFrameClass = "ApplicationFrameWindow";
 
@@ -51,9 +51,22 @@ constexpr Colour kBetText = MakeColour(253, 232, 0);
 
 constexpr Point kDiscToAnchor{222, 307};
 
-bool ContainsAny(const std::string& className) {
+std::string Lowered(std::string_view text) {
+    std::string lowered(text);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    });
+    return lowered;
+}
+
+/// Whether a class or instance name, read up to kMaxClassChars, names a browser of the list.
+bool IsZoomResetBrowser(std::string name) {
+    if (name.size() > kMaxClassChars) {
+        name.resize(kMaxClassChars);
+    }
+    const std::string lowered = Lowered(name);
     for (std::string_view fragment : kZoomResetClasses) {
-        if (className.find(fragment) != std::string::npos) {
+        if (lowered.find(Lowered(fragment)) != std::string::npos) {
             return true;
         }
     }
@@ -267,11 +280,11 @@ void GameScreen::ResetZoomIfDue() {
     if (className.size() > kMaxClassChars) {
         className.resize(kMaxClassChars);
     }
-    const bool browser =
-        ContainsAny(className) ||
-        (className.find(kEdgeFrameClass) != std::string::npos &&
-         FindChildByTitle(desktop_, gameWindow_, {"Microsoft Edge"}, {}, false) !=
-             platform::kNoWindow);
+    const bool browser = IsZoomResetBrowser(className) ||
+                         IsZoomResetBrowser(desktop_.InstanceName(gameWindow_)) ||
+                         (className.find(kEdgeFrameClass) != std::string::npos &&
+                          FindChildByTitle(desktop_, gameWindow_, {"Microsoft Edge"}, {}, false) !=
+                              platform::kNoWindow);
     if (browser) {
         desktop_.SendKey(platform::Key::Control, true);
         desktop_.SendKey(platform::Key::Digit0, true);

@@ -59,11 +59,14 @@ void CBitmapBtn::paintEvent(QPaintEvent*) {
     }
 }
 
+bool CBitmapBtn::LightsOnEnter(bool programActive, bool leftButtonDown) {
+    return programActive && !leftButtonDown;
+}
+
 void CBitmapBtn::enterEvent(QEnterEvent* event) {
     QAbstractButton::enterEvent(event);
-    // Only while the program is active: a pointer passing over while another program has
-    // the focus does not light the button.
-    if (QApplication::activeWindow() != nullptr) {
+    if (!hover_ && LightsOnEnter(QApplication::activeWindow() != nullptr,
+                                 QApplication::mouseButtons().testFlag(Qt::LeftButton))) {
         hover_ = true;
         update();
     }

@@ -19,6 +19,9 @@ public:
     /// The look for a button state: pressed first, then hover (which wins over disabled),
     /// then disabled, else normal.
     static ButtonLook ChooseLook(bool selected, bool hover, bool disabled);
+    /// Whether the pointer coming over the button lights it: only while the program is active,
+    /// and not while the left button is held (a drag from elsewhere passing over it).
+    static bool LightsOnEnter(bool programActive, bool leftButtonDown);
 
     /// Loads the four pictures by bitmap resource id, clears hover and releases the mouse.
     /// It does not repaint; the caller does. A missing bitmap leaves that look empty.

@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSoundEffect>
@@ -73,6 +74,9 @@ CBaseTemplateDlg::CBaseTemplateDlg(Services services, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
+    // The window starts at the top-left corner of the screen, its frame included, rather
+    // than where the toolkit would centre a dialog; the placement rules move it off the game.
+    move(0, 0);
     setObjectName(QStringLiteral("CBaseTemplateDlg"));
     display_.setObjectName(QString::number(kDisplayControl));
     display_.SetPictures(&pictures_);
@@ -316,6 +320,17 @@ ui::CBitmapBtn& CBaseTemplateDlg::Button(MainControlId id) {
         case kCollapseControl: return collapseButton_;
         default: return showHintButton_;
     }
+}
+
+void CBaseTemplateDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (showHintButton_.isEnabled()) {
+            showHintButton_.click();
+        }
+        event->accept();
+        return;
+    }
+    ui::CSkinDialog::keyPressEvent(event);
 }
 
 void CBaseTemplateDlg::closeEvent(QCloseEvent* event) {

@@ -92,6 +92,9 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    /// Enter and Return press the default button, Show Hint; the buttons take no focus, so
+    /// it is the one a dialog's Enter reaches.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // MainWindowPort

@@ -154,6 +154,11 @@ std::string SimDesktop::ClassName(WindowId window) const {
     return record == nullptr ? std::string() : record->spec.className;
 }
 
+std::string SimDesktop::InstanceName(WindowId window) const {
+    const Window* record = Find(window);
+    return record == nullptr ? std::string() : record->spec.instanceName;
+}
+
 std::string SimDesktop::Title(WindowId window) const {
     const Window* record = Find(window);
     return record == nullptr ? std::string() : record->spec.title;

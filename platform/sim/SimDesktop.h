@@ -17,6 +17,8 @@ namespace sim {
 /// What a test says about a window when it adds one to the sim desktop.
 struct WindowSpec {
     std::string className;
+    /// The X11 instance name (first part of WM_CLASS); empty for a window without one.
+    std::string instanceName;
     std::string title;
     platform::WindowKind kind = platform::WindowKind::Normal;
     /// Outer rectangle in screen coordinates, right and bottom exclusive. A child window is
@@ -76,6 +78,7 @@ public:
     bool IsVisible(platform::WindowId window) const override;
     bool IsMinimised(platform::WindowId window) const override;
     std::string ClassName(platform::WindowId window) const override;
+    std::string InstanceName(platform::WindowId window) const override;
     std::string Title(platform::WindowId window) const override;
     platform::WindowKind Kind(platform::WindowId window) const override;
     std::optional<platform::Rect> OuterRect(platform::WindowId window) const override;

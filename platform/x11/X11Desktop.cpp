@@ -480,7 +480,7 @@ bool X11Desktop::IsMinimised(WindowId window) const {
     return std::find(states.begin(), states.end(), atoms_->netWmStateHidden) != states.end();
 }
 
-std::string X11Desktop::ClassName(WindowId window) const {
+std::pair<std::string, std::string> X11Desktop::ClassHint(WindowId window) const {
     const auto x = ToXWindow(window);
     if (!x) {
         return {};
@@ -499,9 +499,13 @@ std::string X11Desktop::ClassName(WindowId window) const {
         return {};
     }
     const auto classEnd = std::find(instanceEnd + 1, bytes.end(), '\0');
-    std::string className = Latin1ToUtf8(std::vector<unsigned char>(instanceEnd + 1, classEnd));
-    return className;
+    return {Latin1ToUtf8(std::vector<unsigned char>(bytes.begin(), instanceEnd)),
+            Latin1ToUtf8(std::vector<unsigned char>(instanceEnd + 1, classEnd))};
 }
+
+std::string X11Desktop::ClassName(WindowId window) const { return ClassHint(window).second; }
+
+std::string X11Desktop::InstanceName(WindowId window) const { return ClassHint(window).first; }
 
 std::string X11Desktop::Title(WindowId window) const {
     const auto x = ToXWindow(window);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Desktop.h"
@@ -51,6 +52,7 @@ public:
     bool IsVisible(WindowId window) const override;
     bool IsMinimised(WindowId window) const override;
     std::string ClassName(WindowId window) const override;
+    std::string InstanceName(WindowId window) const override;
     std::string Title(WindowId window) const override;
     WindowKind Kind(WindowId window) const override;
     std::optional<Rect> OuterRect(WindowId window) const override;
@@ -112,6 +114,8 @@ private:
     Lookup ReadCardinals(XWindow window, XAtom property, XAtom type, long maxCount,
                          std::vector<unsigned long>& values) const;
     Lookup ReadText(XWindow window, XAtom property, std::string& text) const;
+    /// WM_CLASS as {instance, class}, UTF-8; both empty when gone, unset or malformed.
+    std::pair<std::string, std::string> ClassHint(WindowId window) const;
     std::optional<std::vector<XWindow>> Children(XWindow window) const;
     std::optional<XWindow> TreeParent(XWindow window) const;
     bool IsManagedClient(XWindow window) const;

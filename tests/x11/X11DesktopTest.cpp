@@ -202,23 +202,27 @@ TEST_P(X11DesktopTest, ReadsClassAndTitles) {
     struct Case {
         std::vector<std::string> arguments;
         std::string className;
+        std::string instanceName;
         std::string title;
     };
     const Case cases[] = {
         {{"--class", "Chromium", "--instance", "chromium", "--title", "Vexa - Runevault"},
          "Chromium",
+         "chromium",
          "Vexa - Runevault"},
-        {{"--class", "Navigator", "--title", "Kärtchen – ♠♥♦♣ 日本"},
+        {{"--class", "Firefox-esr", "--instance", "Navigator", "--title", "Kärtchen – ♠♥♦♣ 日本"},
+         "Firefox-esr",
          "Navigator",
          "Kärtchen – ♠♥♦♣ 日本"},
         // No _NET_WM_NAME: the Latin-1 WM_NAME, turned into UTF-8.
-        {{"--no-title", "--legacy-title", "Café Crème"}, "ZindleTest", "Café Crème"},
-        {{"--no-title"}, "ZindleTest", ""},
+        {{"--no-title", "--legacy-title", "Café Crème"}, "ZindleTest", "zindle-test", "Café Crème"},
+        {{"--no-title", "--instance", ""}, "ZindleTest", "", ""},
     };
     for (const Case& c : cases) {
         auto client = StartClient(c.arguments);
         ASSERT_TRUE(client);
         EXPECT_EQ(desktop_->ClassName(client->Window()), c.className);
+        EXPECT_EQ(desktop_->InstanceName(client->Window()), c.instanceName);
         EXPECT_EQ(desktop_->Title(client->Window()), c.title);
     }
 }
@@ -549,6 +553,7 @@ std::vector<Operation> WindowOperations() {
         {"IsVisible", [](X11Desktop& d, WindowId w) { return !d.IsVisible(w); }},
         {"IsMinimised", [](X11Desktop& d, WindowId w) { return !d.IsMinimised(w); }},
         {"ClassName", [](X11Desktop& d, WindowId w) { return d.ClassName(w).empty(); }},
+        {"InstanceName", [](X11Desktop& d, WindowId w) { return d.InstanceName(w).empty(); }},
         {"Title", [](X11Desktop& d, WindowId w) { return d.Title(w).empty(); }},
         {"Kind", [](X11Desktop& d, WindowId w) { return d.Kind(w) == WindowKind::Other; }},
         {"OuterRect", [](X11Desktop& d, WindowId w) { return !d.OuterRect(w); }},

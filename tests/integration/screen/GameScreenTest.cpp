@@ -80,9 +80,10 @@ public:  // reachable from the lambdas of table-driven cases
     void SetUp() override { desktop.AttachClock(&time); }
 
     WindowId AddBrowser(const platform::Image24& picture, Point at = {0, 0},
-                        const char* className = "Chromium") {
+                        const char* className = "Chromium", const char* instanceName = "") {
         sim::WindowSpec spec;
         spec.className = className;
+        spec.instanceName = instanceName;
         spec.title = "Runevault";
         spec.outer = {at.x, at.y, at.x + picture.width, at.y + picture.height};
         const WindowId window = desktop.AddWindow(spec);
@@ -285,6 +286,40 @@ TEST_F(GameScreenTest, ZoomResetSendsNothingToAnUnknownBrowser) {
     reader.LocateGameArea();
     EXPECT_FALSE(reader.IsZoomResetPending());
     EXPECT_TRUE(desktop.RecordedInput().empty());
+}
+
+TEST_F(GameScreenTest, ZoomResetKnowsBrowsersByEitherPartOfTheirClassInAnyCase) {
+    struct Case {
+        const char* instanceName;
+        const char* className;
+        bool reset;
+    };
+    const Case cases[] = {
+        {"Navigator", "Firefox-esr", true},  // Firefox ESR
+        {"Navigator", "firefox", true},      // Firefox
+        {"Navigator", "SomeShell", true},    // a rebuilt Firefox: the instance alone
+        {"chromium", "Chromium", true},
+        {"google-chrome", "Google-chrome", true},
+        {"", "MOZILLAWINDOWCLASS", true},
+        {"microsoft-edge", "Microsoft-edge", true},
+        {"xterm", "XTerm", false},
+        {"someviewer", "SomeViewer", false},
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.instanceName) + " / " + c.className);
+        desktop.ClearRecordedInput();
+        const WindowId window =
+            AddBrowser(LoadFixture("bet-157-tl.png"), {0, 0}, c.className, c.instanceName);
+        for (int tick = 0; tick < 3 && reader.GameWindow() != window; ++tick) {
+            reader.LocateGameArea();  // the first tick may only see the last case's window go
+        }
+        ASSERT_EQ(reader.GameWindow(), window);
+        time.SleepMs(3000);
+        reader.LocateGameArea();
+        EXPECT_EQ(desktop.RecordedInput().size(), c.reset ? 4u : 0u);
+        desktop.DestroyWindow(window);
+    }
 }
 
 // --- reading -------------------------------------------------------------------------------

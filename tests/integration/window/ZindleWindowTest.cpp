@@ -256,6 +256,8 @@ TEST_P(ZindleStartTest, ShowsTheSkinnedWindowReadsGameNotFoundAndEndsCleanly) {
     const std::optional<platform::Rect> outer = desktop->OuterRect(found->top);
     ASSERT_TRUE(outer.has_value());
     EXPECT_EQ(outer->Width(), param.client.width);
+    EXPECT_EQ(outer->left, 0) << "the window starts at the screen's top-left corner";
+    EXPECT_EQ(outer->top, 0);
 
     // The first monitor tick, 500 ms after start-up, finds no browser.
     const platform::Rect& client = found->client;

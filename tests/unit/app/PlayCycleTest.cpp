@@ -525,12 +525,5 @@ TEST_F(PlayCycleTest, CollapseAndExpandFollowTheAutoPlayRule) {
     EXPECT_EQ(window.collapseLooks, (std::vector<bool>{false, true}));
 }
 
-TEST(AvailableCommands, Table) {
-    EXPECT_EQ(AvailableCommands(false, true), (CommandAvailability{true, true, true, true}));
-    EXPECT_EQ(AvailableCommands(false, false), (CommandAvailability{false, true, true, true}));
-    EXPECT_EQ(AvailableCommands(true, true), (CommandAvailability{false, false, true, true}));
-    EXPECT_EQ(AvailableCommands(true, false), (CommandAvailability{false, false, true, true}));
-}
-
 }  // namespace
 }  // namespace app::testing

@@ -31,6 +31,19 @@ INSTANTIATE_TEST_SUITE_P(
                       LookCase{false, true, true, ButtonLook::Hover},
                       LookCase{true, true, true, ButtonLook::Pressed}));
 
+TEST(CBitmapBtn, LightsOnEnterOnlyWhenActiveAndTheLeftButtonIsUp) {
+    struct Case {
+        bool active;
+        bool leftDown;
+        bool lights;
+    };
+    for (const Case& c : {Case{true, false, true}, Case{true, true, false},
+                          Case{false, false, false}, Case{false, true, false}}) {
+        EXPECT_EQ(ui::CBitmapBtn::LightsOnEnter(c.active, c.leftDown), c.lights)
+            << "active " << c.active << ", left held " << c.leftDown;
+    }
+}
+
 TEST(CBitmapBtn, LoadsTheFourPicturesAndSetBitmapsClearsHover) {
     ui::CBitmapBtn button;
     button.SetDefaultButtonLook();

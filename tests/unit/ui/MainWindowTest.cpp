@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
@@ -45,6 +48,7 @@ protected:
 TEST_F(MainWindowTest, StartUpLaysOutTheWindowAndArmsOnlyTheTwoStartTimers) {
     auto dialog = Make();
     EXPECT_EQ(dialog->windowTitle(), "Runevault Zindle 3.0 - Vexa version");
+    EXPECT_EQ(dialog->pos(), QPoint(0, 0)) << "the start position is the screen's corner";
     EXPECT_EQ(dialog->Client()->size(), QSize(227, 328));
     EXPECT_EQ(dialog->Button(app::kShowHintControl).geometry(), QRect(13, 238, 96, 31));
     EXPECT_EQ(dialog->Button(app::kPlayHintControl).geometry(), QRect(13, 269, 96, 31));
@@ -69,6 +73,25 @@ TEST_F(MainWindowTest, StartUpLaysOutTheWindowAndArmsOnlyTheTwoStartTimers) {
     ASSERT_NE(dialog->TrayIcon(), nullptr);
     EXPECT_FALSE(dialog->TrayIcon()->isVisible());
     EXPECT_EQ(dialog->TrayIcon()->toolTip(), "Runevault Zindle");
+}
+
+TEST_F(MainWindowTest, EnterPressesTheDefaultButtonUnlessItIsDisabled) {
+    auto dialog = Make();
+    int showHints = 0;
+    QObject::connect(&dialog->Button(app::kShowHintControl), &QAbstractButton::clicked,
+                     [&showHints] { ++showHints; });
+    const auto press = [&dialog](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(dialog.get(), &event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(press(Qt::Key_Return, Qt::NoModifier));
+    EXPECT_TRUE(press(Qt::Key_Enter, Qt::KeypadModifier));
+    EXPECT_EQ(showHints, 2);
+
+    dialog->Button(app::kShowHintControl).setEnabled(false);
+    press(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(showHints, 2) << "a disabled default button is not pressed";
 }
 
 TEST_F(MainWindowTest, AlwaysOnTopFollowsTheSetting) {
