@@ -292,7 +292,9 @@ def scenario_mouse_hold(build_dir):
     with open_session(build_dir, "mouse-hold") as session:
         time.sleep(2)
         press_companion(session, practice.AUTOPLAY_BUTTON)
-        session.wait_for_events("deal", 1, 30)
+        # As long as the other AutoPlay starts allow: on a busy machine the button screen,
+        # the bet and the first deal took more than 30 s once.
+        session.wait_for_events("deal", 1, 90)
         # Hold the button on the empty desktop below the companion, away from the game.
         session.xdotool("mousemove", 1150, 800)
         hold_button(session, 1150, 800)
