@@ -29,7 +29,7 @@
     const kButtonScreenEvery = 8;  // hands between two button screens
     const kButtonScreenLeaveMs = 1500;  // the button screen without its button after CONTINUE
     const kTableCloseMs = 1500;         // the table without buttons before the button screen
-    const kLeftThirdLimit = 360;        // a third of the window's width, with room for its frame
+    const kDiscShare = 0.7;             // share of tables that show the disc landmark
     const kBonusEvery = 6;         // every sixth hand also opens the pick phase
 
     // ---- layout ------------------------------------------------------------------------------
@@ -402,17 +402,15 @@
         return [RandInt(game.rng, range.minX, range.maxX), RandInt(game.rng, range.minY, range.maxY)];
     }
 
-    function NewLooks(firstTableAfterBreak, anchor) {
+    // Every table, the first after the button screen included, shows any of the five anchor
+    // looks wherever the anchor falls (a bar in the window's left third too), and the disc on
+    // some tables only. The disc comes from a stream of its own, so a seed deals the same cards
+    // whatever the landmarks do.
+    function NewLooks() {
         const rng = game.rng;
-        let look = firstTableAfterBreak ? Choose(rng, ['157', '175']) : Choose(rng, kAnchorLooks);
-        // A hand whose table is found by a bar in the left third of the window is not counted
-        // in the companion's games; in play the bars stay out of it (the fixtures have it).
-        if (look.startsWith('99') && anchor && anchor[0] < kLeftThirdLimit) look = '157';
         return {
-            // Right after the button screen the table shows a corner, so the reader's screen kind
-            // can only become that of a table; the disc is always there for the same reason.
-            anchor: look,
-            disc: true,
+            anchor: Choose(rng, kAnchorLooks),
+            disc: game.landmarkRng() < kDiscShare,
             held: RandInt(rng, 1, 2),
             prompt: RandInt(rng, 1, 2),
             tokenFont: RandInt(rng, 1, 2),
@@ -420,11 +418,12 @@
     }
 
     function StartPlay(seed) {
-        game = { seed, rng: Rng(seed), hand: 0, deck: [], dealt: null, prizes: null, pending: 0,
+        game = { seed, rng: Rng(seed), landmarkRng: Rng(seed ^ 0x5bd1e995), hand: 0, deck: [],
+                 dealt: null, prizes: null, pending: 0,
                  cardStyle: 1, wildLook: 'W' };
         state = { screen: 'button', anchor: null, tokens: 1000, bet: 1, looks: null };
         state.anchor = NewAnchor('button');
-        state.looks = NewLooks(true);
+        state.looks = NewLooks();
         LogEvent({ type: 'start', mode: 'play', seed });
         LogEvent({ type: 'screen', screen: 'button', anchor: state.anchor });
     }
@@ -432,11 +431,11 @@
     function ToTable() {
         state.screen = 'table';
         state.anchor = NewAnchor('table');
-        state.looks = NewLooks(true);
+        state.looks = NewLooks();
         state.phase = 'bet';
         state.cards = state.cards || [0, 1, 2, 3, 4].map(() => ({ back: true, held: false, style: 1 }));
         state.picks = null;
-        LogEvent({ type: 'screen', screen: 'table', anchor: state.anchor });
+        LogEvent({ type: 'screen', screen: 'table', anchor: state.anchor, looks: state.looks });
     }
 
     // Like the live game, the button screen stays up for a moment without its button after
@@ -483,7 +482,7 @@
         state.tokens -= kLines * state.bet;
         game.hand += 1;
         state.anchor = NewAnchor('table');
-        state.looks = NewLooks(false, state.anchor);
+        state.looks = NewLooks();
         game.cardStyle = RandInt(game.rng, 1, 2);
         game.wildLook = Choose(game.rng, ['W', 'strip']);
         Shuffle();

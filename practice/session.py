@@ -352,6 +352,27 @@ class Session:
         return (int(values["X"]), int(values["Y"]), int(values["WIDTH"]),
                 int(values["HEIGHT"]))
 
+    def frame_extents(self, window):
+        """The window manager's frame around a window: left, right, top, bottom pixels
+        (_NET_FRAME_EXTENTS), all 0 when it sets none."""
+        result = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"],
+                                capture_output=True, text=True, env=self.env, timeout=15)
+        _, _, values = result.stdout.partition("=")
+        try:
+            extents = [int(v) for v in values.split(",")]
+        except ValueError:
+            return (0, 0, 0, 0)
+        return tuple(extents) if len(extents) == 4 else (0, 0, 0, 0)
+
+    def left_third_limit(self):
+        """The page column from which on a bar is no longer in the game window's left third,
+        as the companion measures it: window coordinates start at the frame's outer edge, and
+        the page's canvas starts at the left edge of the browser's client area."""
+        rect = self.window_rect(self.browser_window)
+        left, right, _, _ = self.frame_extents(self.browser_window)
+        outer_width = rect[2] + left + right
+        return outer_width // 3 - left
+
     def screenshot(self, name):
         if "DISPLAY" not in self.env:
             return None
@@ -430,19 +451,37 @@ def tokens_before(deal):
     return deal["tokens"] + STAKE_LINES * deal["bet"]
 
 
-def expected_games(session, last_deal_seq):
+def is_left_third(looks, anchor, limit):
+    """The statistics' left-third flag for a table: found by an anchor bar whose centre, the
+    anchor, lies left of `limit` (page column)."""
+    return bool(looks) and looks.get("anchor", "").startswith("99") and anchor[0] < limit
+
+
+def expected_games(session, last_deal_seq, left_third_limit):
     """Hand ends the companion's statistics count, by their rules, before deal `last_deal_seq`:
-    every arrival at the table's betting phase after something else was on screen. The
-    session starts the companion while the table shows its button screen, so the first
-    arrival counts too."""
+    every arrival at the table's betting phase after something else was on screen, except
+    those on a table found by an anchor bar in the window's left third, which end a hand
+    without counting it. The session starts the companion while the table shows its button
+    screen, so the first arrival counts too. Returns the count and the uncounted arrivals."""
     arrivals = 0
+    uncounted = 0
+    table = (None, None)  # looks and anchor of the table on screen
     for event in session.page_events():
         if event.get("seq", 0) >= last_deal_seq:
             break
-        if (event.get("type") == "screen" and event.get("screen") == "table") or \
-                (event.get("type") == "phase" and event.get("phase") == "bet"):
-            arrivals += 1
-    return arrivals
+        kind = event.get("type")
+        if kind == "deal":
+            table = (event.get("looks"), event.get("anchor"))
+        arrival = kind == "phase" and event.get("phase") == "bet"
+        if kind == "screen" and event.get("screen") == "table":
+            table = (event.get("looks"), event.get("anchor"))
+            arrival = True
+        if arrival:
+            if is_left_third(table[0], table[1], left_third_limit):
+                uncounted += 1
+            else:
+                arrivals += 1
+    return arrivals, uncounted
 
 
 def summarise(session, hands, deals, play_seconds, cpu_monitor_pct, cpu_play_pct, peak_mib,
@@ -462,7 +501,8 @@ def summarise(session, hands, deals, play_seconds, cpu_monitor_pct, cpu_play_pct
             key, _, value = line.partition("=")
             report[key.strip()] = value.strip()
     tokens_game = tokens_before(deals[-1]) - tokens_before(deals[0])
-    session.games_expected = expected_games(session, deals[-1]["seq"])
+    session.games_expected, left_third = expected_games(session, deals[-1]["seq"],
+                                                        session.left_third_limit())
     return {
         "hands": len(hands),
         "decisions": decisions,
@@ -470,6 +510,7 @@ def summarise(session, hands, deals, play_seconds, cpu_monitor_pct, cpu_play_pct
         "stray_clicks": stray,
         "outside_clicks": outside,
         "games": int(report.get("games", -1)),
+        "left_third_hands": left_third,
         "tokens_game": tokens_game,
         "tokens_companion": int(report.get("tokens", 0)),
         "hands_per_hour": int(len(hands) * 3600 / play_seconds) if play_seconds > 0 else 0,
@@ -524,7 +565,8 @@ def run(args):
     print(f"stray clicks          {summary['stray_clicks']} (clicks that hit no element)")
     print(f"clicks outside        {summary['outside_clicks']}")
     print(f"games                 companion {summary['games']}, by the table under the "
-          f"statistics' rules {session.games_expected}")
+          f"statistics' rules {session.games_expected} "
+          f"({summary['left_third_hands']} hands on a left-third bar left uncounted)")
     print(f"tokens                game {summary['tokens_game']}, "
           f"companion {summary['tokens_companion']}")
     print(f"hands per hour        {summary['hands_per_hour']}")
