@@ -6,7 +6,8 @@
   of reading their events as its own, and loses none of them;
 - SIGTERM and SIGHUP end every process a session started;
 - the Games the session expects follow the statistics' rules: an arrival at the betting
-  phase on a table found by a bar in the window's left third ends a hand uncounted.
+  phase on a table the reader found by a bar in the window's left third (the first landmark
+  its scan meets) ends a hand uncounted.
 
     test_session_plumbing.py SOURCE_DIR"""
 
@@ -202,14 +203,15 @@ class LoggedSession:
 
 
 def test_expected_games_leave_left_third_bars_uncounted():
-    limit = 340  # page column; the window's left third ends there
+    # The page at the window's (0, 0); its left third ends at column 340.
+    geometry = {"width": 1020, "height": 768, "origin": (0, 0)}
 
-    def table(look, x):
+    def table(look, x, disc=False):
         return {"type": "screen", "screen": "table", "anchor": [x, 500],
-                "looks": {"anchor": look, "disc": False}}
+                "looks": {"anchor": look, "disc": disc}}
 
-    def hand(look, x):
-        return [{"type": "deal", "anchor": [x, 500], "looks": {"anchor": look}},
+    def hand(look, x, disc=False, y=500):
+        return [{"type": "deal", "anchor": [x, y], "looks": {"anchor": look, "disc": disc}},
                 {"type": "hand"}, {"type": "phase", "phase": "bet"}]
 
     button = {"type": "screen", "screen": "button", "anchor": [100, 100]}
@@ -217,6 +219,11 @@ def test_expected_games_leave_left_third_bars_uncounted():
         ("bar left of the limit", [table("157", 400)] + hand("998", 339), (1, 1)),
         ("bar on the limit", [table("157", 400)] + hand("997", 340), (2, 0)),
         ("corner in the left third", [table("157", 400)] + hand("175", 300), (2, 0)),
+        # The scan meets the disc in the top-left quarter before the bar below it.
+        ("bar in the left third under a disc", [table("157", 400)] + hand("998", 320, True),
+         (2, 0)),
+        ("bar in the left third, its disc below the top-left quarter",
+         [table("157", 400)] + hand("998", 320, True, y=700), (1, 1)),
         ("bar-only first table in the left third", [button, table("996", 310)] + hand("157", 500),
          (1, 1)),
         ("a pick and a prompt end on the deal's table",
@@ -227,7 +234,7 @@ def test_expected_games_leave_left_third_bars_uncounted():
     for name, events, expected in cases:
         events = events + [{"type": "deal", "anchor": [500, 500], "looks": {"anchor": "157"}}]
         session = LoggedSession(events)
-        got = practice.expected_games(session, session.events[-1]["seq"], limit)
+        got = practice.expected_games(session, session.events[-1]["seq"], geometry)
         if got != expected:
             fail(f"expected games, {name}: {got} (counted, uncounted), not {expected}")
 
