@@ -29,7 +29,7 @@
     const kButtonScreenEvery = 8;  // hands between two button screens
     const kButtonScreenLeaveMs = 1500;  // the button screen without its button after CONTINUE
     const kTableCloseMs = 1500;         // the table without buttons before the button screen
-    const kLeftThirdLimit = 360;        // a third of the window's width, with room for its frame
+    const kDiscShare = 0.7;             // share of tables that show the disc landmark
     const kBonusEvery = 6;         // every sixth hand also opens the pick phase
 
     // ---- layout ------------------------------------------------------------------------------
@@ -51,24 +51,6 @@
         return rects;
     }
 
-    function Rect(left, top, right, bottom) { return { left, top, right, bottom }; }
-    function Inside(r, x, y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
-
-    // The hit areas are the reader's element rectangles, so every click it can make lands.
-    function TableHits(ax, ay) {
-        return {
-            betPerLine: Rect(ax + 39, ay - 6, ax + 95, ay + 48),
-            betMax: Rect(ax + 106, ay - 5, ax + 160, ay + 45),
-            dealDraw: Rect(ax + 174, ay - 5, ax + 254, ay + 47),
-            prompt: Rect(ax - 102, ay - 179, ax + 146, ay + 37),
-        };
-    }
-
-    function ButtonHit(ax, ay) {
-        const bx = ax + 150;
-        const by = ay + 150;
-        return Rect(bx - 6, by - 2, bx + 123, by + 29);
-    }
 
     // ---- random numbers ----------------------------------------------------------------------
     function Rng(seed) {
@@ -193,19 +175,29 @@
     }
 
     // ---- drawing -----------------------------------------------------------------------------
-    // A draw is [sprite, x, y, sourceX, sourceY, width, height].
-    function Sprite(draws, name, x, y) {
-        const size = window.PRACTICE_SPRITES[name];
-        draws.push([name, x, y, 0, 0, size[0], size[1]]);
+    // A draw is [sprite, x, y, sourceX, sourceY, width, height]. Sprites are opaque, so a draw
+    // covers its whole rectangle; `draws.hits[i]` names the element draw i belongs to (a click
+    // on its pixels presses that element) or is null for pixels that press nothing.
+    function NewDraws() {
+        const draws = [];
+        draws.hits = [];
+        return draws;
     }
 
-    function Tile(draws, name, left, top, width, height) {
+    function Sprite(draws, name, x, y, hit) {
+        const size = window.PRACTICE_SPRITES[name];
+        draws.push([name, x, y, 0, 0, size[0], size[1]]);
+        draws.hits.push(hit || null);
+    }
+
+    function Tile(draws, name, left, top, width, height, hit) {
         const size = window.PRACTICE_SPRITES[name];
         for (let y = top; y < top + height; y += size[1]) {
             for (let x = left; x < left + width; x += size[0]) {
                 const w = Math.min(size[0], left + width - x);
                 const h = Math.min(size[1], top + height - y);
                 draws.push([name, x, y, 0, 0, w, h]);
+                draws.hits.push(hit || null);
             }
         }
     }
@@ -214,37 +206,40 @@
         let x = left;
         for (const d of String(value)) {
             const name = prefix + d;
-            Sprite(draws, name, x, top);
+            Sprite(draws, name, x, top, null);
             x += window.PRACTICE_SPRITES[name][0] + gap;
         }
     }
 
-    function CardDraws(draws, card, L, ay, heldLook) {
+    // `hit` is the card's element while a click on it toggles its hold, else null.
+    function CardDraws(draws, card, L, ay, heldLook, hit) {
         if (card.back) {
-            Sprite(draws, 'back', L - 3, ay - 149);
+            Sprite(draws, 'back', L - 3, ay - 149, hit);
             return;
         }
-        Sprite(draws, `face${card.style}`, L - 3, ay - 149);
+        Sprite(draws, `face${card.style}`, L - 3, ay - 149, hit);
         if (card.wild === 'W') {
-            Sprite(draws, 'wildW', L + 2, ay - 141);
-            Sprite(draws, 'wildlabel', L + 16, ay - 78);
+            Sprite(draws, 'wildW', L + 2, ay - 141, hit);
+            Sprite(draws, 'wildlabel', L + 16, ay - 78, hit);
         } else if (card.wild === 'strip') {
-            Sprite(draws, 'wildstrip', L + 33, ay - 135);
-            Sprite(draws, 'wildlabel', L + 2, ay - 78);
+            Sprite(draws, 'wildstrip', L + 33, ay - 135, hit);
+            Sprite(draws, 'wildlabel', L + 2, ay - 78, hit);
         } else {
             const colour = card.suit === 'H' || card.suit === 'D' ? 'r' : 'b';
             const ch = kRankChars[card.rank] || String(card.rank);
-            Sprite(draws, `rank${card.style}_${ch}_${colour}`, L + 2, ay - 142);
-            Sprite(draws, `suit${card.style}_${card.suit}`, L + 2, ay - 116);
+            Sprite(draws, `rank${card.style}_${ch}_${colour}`, L + 2, ay - 142, hit);
+            Sprite(draws, `suit${card.style}_${card.suit}`, L + 2, ay - 116, hit);
         }
-        if (card.held) Sprite(draws, `held${heldLook}`, L + 4, ay - 52);
+        if (card.held) Sprite(draws, `held${heldLook}`, L + 4, ay - 52, hit);
     }
 
     function TableDraws(state) {
-        const draws = [];
+        const draws = NewDraws();
         const [ax, ay] = state.anchor;
         const looks = state.looks;
+        const phase = state.phase;
         Tile(draws, 'page', 0, 0, kWidth, kHeight);
+        const tableStart = draws.length;
         Tile(draws, 'felt', ax - 298, ay - 374, 752, 430);
         Sprite(draws, 'tokenlabel', ax + 294, ay - 368);
         Sprite(draws, 'tokenbox', ax + 341, ay - 373);
@@ -261,36 +256,48 @@
         else if (looks.anchor === '998') Sprite(draws, 'bar998', ax - 3, ay - 11);
         else Sprite(draws, `bar${looks.anchor}`, ax - 3, ay - 12);
 
-        if (state.phase === 'bet') {
-            Sprite(draws, 'bpl', ax + 40, ay - 4);
-            Sprite(draws, 'betmax', ax + 107, ay - 3);
+        if (phase === 'bet') {
+            Sprite(draws, 'bpl', ax + 39, ay - 6, 'betperline');
+            Sprite(draws, 'betmax', ax + 106, ay - 5, 'betmax');
         }
-        Sprite(draws, 'dealface', ax + 176, ay - 3);
-        if (state.phase === 'bet') Sprite(draws, 'label_deal', ax + 182, ay + 10);
-        if (state.phase === 'draw') Sprite(draws, 'label_draw', ax + 182, ay + 10);
+        // The face is dead (drawn, presses nothing) outside the bet and draw phases.
+        const dealHit = phase === 'bet' ? 'deal' : phase === 'draw' ? 'draw' : null;
+        const dealStart = draws.length;
+        Sprite(draws, 'dealface', ax + 174, ay - 5, dealHit);
+        if (phase === 'bet') Sprite(draws, 'label_deal', ax + 182, ay + 10, dealHit);
+        if (phase === 'draw') Sprite(draws, 'label_draw', ax + 182, ay + 10, dealHit);
+        const dealEnd = draws.length;
 
-        const board = state.phase === 'pick' || (state.phase === 'prompt' && state.picks);
+        const board = phase === 'pick' || (phase === 'prompt' && state.picks);
         if (board) {
             Tile(draws, 'board', ax - 292, ay - 286, 543, 211);
             TargetRects(ax, ay).forEach((r, i) => {
                 const prize = state.picks[i];
                 if (prize === null) {
-                    Sprite(draws, 'target', r.left, r.top);
+                    Sprite(draws, 'target', r.left, r.top, phase === 'pick' ? `target${i + 1}` : null);
                 } else {
                     Sprite(draws, 'revealed', r.left, r.top);
                     Digits(draws, 'small_', prize, r.left, r.top + 16, 1);
                 }
             });
         } else if (state.cards) {
-            state.cards.forEach((card, k) => CardDraws(draws, card, CardLeft(ax, k), ay, looks.held));
+            state.cards.forEach((card, k) => CardDraws(draws, card, CardLeft(ax, k), ay, looks.held,
+                                                       phase === 'draw' ? `card${k + 1}` : null));
         }
-        if (state.phase === 'pick') Sprite(draws, 'banner', ax - 62, ay - 74);
-        if (state.phase === 'prompt') Sprite(draws, `prompt${looks.prompt}`, ax - 1, ay - 72);
+        if (phase === 'pick') Sprite(draws, 'banner', ax - 62, ay - 74);
+        if (phase === 'prompt') Sprite(draws, `prompt${looks.prompt}`, ax - 1, ay - 72, 'prompt');
+        // The pale prompt says "click the table to take the win": every pixel of the table
+        // collects, except the Deal/Draw face, which is a button of its own.
+        if (phase === 'prompt' && looks.prompt === 2) {
+            for (let i = tableStart; i < draws.length; ++i) {
+                if (i < dealStart || i >= dealEnd) draws.hits[i] = 'prompt';
+            }
+        }
         return draws;
     }
 
     function ButtonDraws(state) {
-        const draws = [];
+        const draws = NewDraws();
         const [ax, ay] = state.anchor;
         Tile(draws, 'page', 0, 0, kWidth, kHeight);
         const left = ax - 11;
@@ -307,7 +314,7 @@
         Sprite(draws, 'box_bl', left, top + height - 23);
         Sprite(draws, 'box_br', left + width - 23, top + height - 23);
         Sprite(draws, 'box_message', ax + 40, ay + 60);
-        if (!state.leaving) Sprite(draws, 'yellowbtn', ax + 150, ay + 150);
+        if (!state.leaving) Sprite(draws, 'yellowbtn', ax + 150, ay + 150, 'dialog');
         return draws;
     }
 
@@ -395,17 +402,15 @@
         return [RandInt(game.rng, range.minX, range.maxX), RandInt(game.rng, range.minY, range.maxY)];
     }
 
-    function NewLooks(firstTableAfterBreak, anchor) {
+    // Every table, the first after the button screen included, shows any of the five anchor
+    // looks wherever the anchor falls (a bar in the window's left third too), and the disc on
+    // some tables only. The disc comes from a stream of its own, so a seed deals the same cards
+    // whatever the landmarks do.
+    function NewLooks() {
         const rng = game.rng;
-        let look = firstTableAfterBreak ? Choose(rng, ['157', '175']) : Choose(rng, kAnchorLooks);
-        // A hand whose table is found by a bar in the left third of the window is not counted
-        // in the companion's games; in play the bars stay out of it (the fixtures have it).
-        if (look.startsWith('99') && anchor && anchor[0] < kLeftThirdLimit) look = '157';
         return {
-            // Right after the button screen the table shows a corner, so the reader's screen kind
-            // can only become that of a table; the disc is always there for the same reason.
-            anchor: look,
-            disc: true,
+            anchor: Choose(rng, kAnchorLooks),
+            disc: game.landmarkRng() < kDiscShare,
             held: RandInt(rng, 1, 2),
             prompt: RandInt(rng, 1, 2),
             tokenFont: RandInt(rng, 1, 2),
@@ -413,11 +418,12 @@
     }
 
     function StartPlay(seed) {
-        game = { seed, rng: Rng(seed), hand: 0, deck: [], dealt: null, prizes: null, pending: 0,
+        game = { seed, rng: Rng(seed), landmarkRng: Rng(seed ^ 0x5bd1e995), hand: 0, deck: [],
+                 dealt: null, prizes: null, pending: 0,
                  cardStyle: 1, wildLook: 'W' };
         state = { screen: 'button', anchor: null, tokens: 1000, bet: 1, looks: null };
         state.anchor = NewAnchor('button');
-        state.looks = NewLooks(true);
+        state.looks = NewLooks();
         LogEvent({ type: 'start', mode: 'play', seed });
         LogEvent({ type: 'screen', screen: 'button', anchor: state.anchor });
     }
@@ -425,11 +431,11 @@
     function ToTable() {
         state.screen = 'table';
         state.anchor = NewAnchor('table');
-        state.looks = NewLooks(true);
+        state.looks = NewLooks();
         state.phase = 'bet';
         state.cards = state.cards || [0, 1, 2, 3, 4].map(() => ({ back: true, held: false, style: 1 }));
         state.picks = null;
-        LogEvent({ type: 'screen', screen: 'table', anchor: state.anchor });
+        LogEvent({ type: 'screen', screen: 'table', anchor: state.anchor, looks: state.looks });
     }
 
     // Like the live game, the button screen stays up for a moment without its button after
@@ -476,7 +482,7 @@
         state.tokens -= kLines * state.bet;
         game.hand += 1;
         state.anchor = NewAnchor('table');
-        state.looks = NewLooks(false, state.anchor);
+        state.looks = NewLooks();
         game.cardStyle = RandInt(game.rng, 1, 2);
         game.wildLook = Choose(game.rng, ['W', 'strip']);
         Shuffle();
@@ -548,42 +554,16 @@
         EndHand();
     }
 
-    // What a click at (x, y) hits on the current screen: a name, or "none".
+    // What a click at (x, y) hits: the element whose pixels are topmost there, or "none". Only
+    // what is drawn counts, as on a live page: a click a pixel beside a button misses it.
     function HitTest(x, y) {
-        const [ax, ay] = state.anchor;
-        if (state.screen === 'button') {
-            return !state.leaving && Inside(ButtonHit(ax, ay), x, y) ? 'dialog' : 'none';
-        }
-        const hits = TableHits(ax, ay);
-        switch (state.phase) {
-        case 'bet':
-            if (Inside(hits.betPerLine, x, y)) return 'betperline';
-            if (Inside(hits.betMax, x, y)) return 'betmax';
-            if (Inside(hits.dealDraw, x, y)) return 'deal';
-            return 'none';
-        case 'draw':
-            if (Inside(hits.dealDraw, x, y)) return 'draw';
-            for (let k = 0; k < 5; ++k) {
-                const L = CardLeft(ax, k);
-                if (Inside(Rect(L - 3, ay - 149, L + 64, ay - 60), x, y)) return `card${k + 1}`;
+        for (let i = lastDraws.length - 1; i >= 0; --i) {
+            const [, left, top, , , width, height] = lastDraws[i];
+            if (x >= left && x < left + width && y >= top && y < top + height) {
+                return lastDraws.hits[i] || 'none';
             }
-            return 'none';
-        case 'pick': {
-            const rects = TargetRects(ax, ay);
-            for (let i = 0; i < rects.length; ++i) {
-                const r = rects[i];
-                if (state.picks[i] === null &&
-                    Inside(Rect(r.left, r.top, r.left + r.width - 1, r.top + r.height - 1), x, y)) {
-                    return `target${i + 1}`;
-                }
-            }
-            return 'none';
         }
-        case 'prompt':
-            return Inside(hits.prompt, x, y) ? 'prompt' : 'none';
-        default:
-            return 'none';
-        }
+        return 'none';
     }
 
     function Click(x, y) {
@@ -681,7 +661,7 @@
         log: () => events.slice(),
         draws: () => lastDraws.slice(),
         click: (x, y) => Click(x, y),
-        layout: { CardLeft, TargetRects, TableHits, ButtonHit, anchorRange: kAnchorRange },
+        layout: { CardLeft, TargetRects, anchorRange: kAnchorRange },
     };
 
     // Load every sprite first, so a table is never drawn half.

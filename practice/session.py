@@ -352,6 +352,55 @@ class Session:
         return (int(values["X"]), int(values["Y"]), int(values["WIDTH"]),
                 int(values["HEIGHT"]))
 
+    def client_rect(self, window, check=True):
+        """A window's client rectangle on the screen: x, y, width, height (xwininfo's absolute
+        corner; xdotool's getwindowgeometry adds the frame's offset once more under a
+        reparenting window manager). With check False, None for a window that has gone."""
+        result = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True,
+                                text=True, env=self.env, timeout=15)
+        values = {}
+        for line in result.stdout.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        keys = ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")
+        if result.returncode != 0 or not all(k in values for k in keys):
+            if check:
+                raise SessionError(f"xwininfo -id {window}: {result.stderr.strip()}")
+            return None
+        return tuple(int(values[k]) for k in keys)
+
+    def frame_extents(self, window):
+        """The window manager's frame around a window: left, right, top, bottom pixels
+        (_NET_FRAME_EXTENTS), all 0 when it sets none."""
+        result = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"],
+                                capture_output=True, text=True, env=self.env, timeout=15)
+        _, _, values = result.stdout.partition("=")
+        try:
+            extents = [int(v) for v in values.split(",")]
+        except ValueError:
+            return (0, 0, 0, 0)
+        return tuple(extents) if len(extents) == 4 else (0, 0, 0, 0)
+
+    def game_window_geometry(self):
+        """What the companion measures the page in: the browser's outer size (client rectangle
+        grown by the window manager's frame) and where the page's origin lies in it. The origin
+        comes from the first click the page logged and the press on the display that made it,
+        so browser chrome above the page is accounted for. None before any click."""
+        rect = self.client_rect(self.browser_window)
+        left, right, top, bottom = self.frame_extents(self.browser_window)
+        page_clicks = self.page_events("click")
+        presses = []
+        for _, x, y in self.clicks():
+            bx, by, bw, bh = rect
+            if bx <= x < bx + bw and by <= y < by + bh:
+                presses.append((x, y))
+        if not page_clicks or not presses:
+            return None
+        origin = (presses[0][0] - page_clicks[0]["x"] - (rect[0] - left),
+                  presses[0][1] - page_clicks[0]["y"] - (rect[1] - top))
+        return {"width": rect[2] + left + right, "height": rect[3] + top + bottom,
+                "origin": origin}
+
     def screenshot(self, name):
         if "DISPLAY" not in self.env:
             return None
@@ -430,19 +479,71 @@ def tokens_before(deal):
     return deal["tokens"] + STAKE_LINES * deal["bet"]
 
 
-def expected_games(session, last_deal_seq):
+# Landmarks as the page draws them: template top-left relative to the anchor, and size.
+LANDMARKS = {
+    "998": ((-3, -11), (7, 23)), "997": ((-3, -12), (6, 25)), "996": ((-3, -12), (7, 25)),
+    "157": ((-7, -7), (15, 15)), "175": ((-5, -5), (11, 11)),
+}
+DISC = ((-234, -316), (24, 18))
+
+
+def scan_rect(phase, width, height):
+    half_w, half_h = width // 2, height // 2
+    return {1: (0, 0, half_w, half_h), 2: (half_w, 0, width, half_h),
+            3: (0, half_h, half_w, height), 4: (half_w, half_h, width, height),
+            5: (half_w - 30, 0, half_w + 30, height),
+            6: (0, half_h - 30, width, half_h + 30)}[phase]
+
+
+def found_by_bar_in_left_third(looks, anchor, geometry):
+    """The statistics' left-third flag for a table that just came: the reader, having lost
+    its lock, scans from the top-left quarter on and takes the first landmark that lies
+    wholly in a phase's rectangle, a confirmed bar before the table's other landmarks. The
+    flag is set when that landmark is a bar whose centre, the anchor, lies left of a third
+    of the window's width."""
+    if not looks or geometry is None:
+        return False
+    ox, oy = geometry["origin"]
+    ax, ay = anchor[0] + ox, anchor[1] + oy
+    marks = [LANDMARKS[looks.get("anchor", "157")]]
+    if looks.get("disc", True):
+        marks.append(DISC)
+    bar = looks.get("anchor", "").startswith("99")
+    for phase in range(1, 7):
+        left, top, right, bottom = scan_rect(phase, geometry["width"], geometry["height"])
+        for (dx, dy), (w, h) in marks:
+            x, y = ax + dx, ay + dy
+            if left <= x and x + w - 1 <= right and top <= y and y + h - 1 <= bottom:
+                first = (dx, dy), (w, h)
+                return bar and first == marks[0] and ax < geometry["width"] // 3
+    return False
+
+
+def expected_games(session, last_deal_seq, geometry):
     """Hand ends the companion's statistics count, by their rules, before deal `last_deal_seq`:
-    every arrival at the table's betting phase after something else was on screen. The
-    session starts the companion while the table shows its button screen, so the first
-    arrival counts too."""
+    every arrival at the table's betting phase after something else was on screen, except
+    those on a table found by an anchor bar in the window's left third, which end a hand
+    without counting it. The session starts the companion while the table shows its button
+    screen, so the first arrival counts too. Returns the count and the uncounted arrivals."""
     arrivals = 0
+    uncounted = 0
+    table = (None, None)  # looks and anchor of the table on screen
     for event in session.page_events():
         if event.get("seq", 0) >= last_deal_seq:
             break
-        if (event.get("type") == "screen" and event.get("screen") == "table") or \
-                (event.get("type") == "phase" and event.get("phase") == "bet"):
-            arrivals += 1
-    return arrivals
+        kind = event.get("type")
+        if kind == "deal":
+            table = (event.get("looks"), event.get("anchor"))
+        arrival = kind == "phase" and event.get("phase") == "bet"
+        if kind == "screen" and event.get("screen") == "table":
+            table = (event.get("looks"), event.get("anchor"))
+            arrival = True
+        if arrival:
+            if found_by_bar_in_left_third(table[0], table[1], geometry):
+                uncounted += 1
+            else:
+                arrivals += 1
+    return arrivals, uncounted
 
 
 def summarise(session, hands, deals, play_seconds, cpu_monitor_pct, cpu_play_pct, peak_mib,
@@ -462,7 +563,8 @@ def summarise(session, hands, deals, play_seconds, cpu_monitor_pct, cpu_play_pct
             key, _, value = line.partition("=")
             report[key.strip()] = value.strip()
     tokens_game = tokens_before(deals[-1]) - tokens_before(deals[0])
-    session.games_expected = expected_games(session, deals[-1]["seq"])
+    session.games_expected, left_third = expected_games(session, deals[-1]["seq"],
+                                                        session.game_window_geometry())
     return {
         "hands": len(hands),
         "decisions": decisions,
@@ -470,6 +572,7 @@ def summarise(session, hands, deals, play_seconds, cpu_monitor_pct, cpu_play_pct
         "stray_clicks": stray,
         "outside_clicks": outside,
         "games": int(report.get("games", -1)),
+        "left_third_hands": left_third,
         "tokens_game": tokens_game,
         "tokens_companion": int(report.get("tokens", 0)),
         "hands_per_hour": int(len(hands) * 3600 / play_seconds) if play_seconds > 0 else 0,
@@ -524,7 +627,8 @@ def run(args):
     print(f"stray clicks          {summary['stray_clicks']} (clicks that hit no element)")
     print(f"clicks outside        {summary['outside_clicks']}")
     print(f"games                 companion {summary['games']}, by the table under the "
-          f"statistics' rules {session.games_expected}")
+          f"statistics' rules {session.games_expected} "
+          f"({summary['left_third_hands']} hands on a left-third bar left uncounted)")
     print(f"tokens                game {summary['tokens_game']}, "
           f"companion {summary['tokens_companion']}")
     print(f"hands per hour        {summary['hands_per_hour']}")

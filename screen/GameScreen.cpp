@@ -210,6 +210,10 @@ bool GameScreen::LocateGameArea() {
     return false;
 }
 
+ScreenKind ScreenKindAfterBar(ScreenKind previous) {
+    return previous == ScreenKind::ButtonScreen ? ScreenKind::Table : previous;
+}
+
 bool GameScreen::LocateInRect(const Rect& searchRect, int windowWidth) {
     SetMatcherTolerance(35);
     leftThird_ = false;
@@ -222,7 +226,8 @@ bool GameScreen::LocateInRect(const Rect& searchRect, int windowWidth) {
                 landmark_ = {bar, 35, found, true};
                 anchor_ = found;
                 SetElementRects();
-                return true;  // the screen kind stays as it was
+                screenKind_ = ScreenKindAfterBar(screenKind_);
+                return true;
             }
             break;
         }

@@ -57,6 +57,13 @@ enum GlyphSet : int { kTokenDigits = 2001, kRankGlyphs = 2002, kBetDigits = 2003
 /// Which kind of screen the anchor search last recognised.
 enum class ScreenKind : int { None = 0, ButtonScreen = 1, Table = 3 };
 
+/// The screen kind after a location by a confirmed anchor bar. A bar keeps the kind it finds,
+/// except the button screen's: the bar's confirmation is the table's dark panel and orange
+/// line, which the button screen never shows, so a bar right after the button screen (the
+/// game may show the first table with nothing but a bar) can only be a table. Keeping the
+/// button screen's kind there would leave the reader blind to a table it has found.
+ScreenKind ScreenKindAfterBar(ScreenKind previous);
+
 /// A picture of part of the game kept for the hint display, with its rectangle (window
 /// coordinates, inclusive).
 struct Snapshot {

@@ -75,6 +75,30 @@ def scale(rows, xscale, rowmap):
 
 ROWS21 = [r for r in range(7) for _ in range(3)]
 ROWS20 = [0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 6, 6, 6]
+# The first token font as the game draws it: 13 rows by 8 columns, strokes three wide.
+TOKEN13 = {
+    '8': ['..####..', '.######.', '###..###', '###..###', '###..###', '.######.', '..####..',
+          '.##..##.', '###..###', '###..###', '###..###', '.######.', '..####..'],
+    '0': ['..####..', '.######.', '###..###', '###..###', '###..###', '###..###', '###..###',
+          '###..###', '###..###', '###..###', '###..###', '.######.', '..####..'],
+    '1': ['...###..', '..####..', '.#####..', '...###..', '...###..', '...###..', '...###..',
+          '...###..', '...###..', '...###..', '...###..', '.#######', '.#######'],
+    '2': ['..####..', '.######.', '###..###', '.....###', '.....###', '....###.', '...###..',
+          '..###...', '.###....', '###.....', '###.....', '########', '########'],
+    '3': ['..####..', '.######.', '###..###', '.....###', '.....###', '..#####.', '..#####.',
+          '.....###', '.....###', '.....###', '###..###', '.######.', '..####..'],
+    '4': ['....###.', '...####.', '..#####.', '.###.##.', '###..##.', '###..##.', '########',
+          '########', '.....##.', '.....##.', '.....##.', '.....##.', '.....##.'],
+    '5': ['########', '########', '###.....', '###.....', '######..', '#######.', '.....###',
+          '.....###', '.....###', '.....###', '###..###', '.######.', '..####..'],
+    '6': ['..####..', '.######.', '###..###', '###.....', '###.....', '######..', '#######.',
+          '###..###', '###..###', '###..###', '###..###', '.######.', '..####..'],
+    '7': ['########', '########', '.....###', '.....###', '....###.', '....###.', '...###..',
+          '...###..', '..###...', '..###...', '..###...', '..###...', '..###...'],
+    '9': ['..####..', '.######.', '###..###', '###..###', '###..###', '###..###', '.#######',
+          '..######', '.....###', '.....###', '###..###', '.######.', '..####..'],
+}
+
 ROWS13 = [0, 0, 1, 1, 2, 2, 3, 4, 4, 5, 5, 6, 6]
 ROWS11 = [0, 1, 1, 2, 3, 3, 4, 5, 5, 6, 6]
 
@@ -213,7 +237,7 @@ def make_disc():
 
 def make_token_digits():
     for d in '0123456789':
-        add(f'tokA_{d}', mask_image(scale(F57[d], 2, ROWS13), TOKEN_INK, BLACK))
+        add(f'tokA_{d}', mask_image(TOKEN13[d], TOKEN_INK, BLACK))
         add(f'tokB_{d}', mask_image(scale(F57[d], 2, ROWS11), TOKEN_INK, BLACK))
     box = solid(104, 22, BLACK)
     for x in range(104):
@@ -390,17 +414,18 @@ def make_buttons():
             draw_text(img, line, (w - text_width(line)) // 2, 18 + 10 * i, (240, 240, 250))
         add(name, img)
 
-    gradient_button('bpl', 54, 48, (200, 180, 255), (150, 60, 200), (40, 90, 230),
+    # Each face covers the whole rectangle a click for its button may land in.
+    gradient_button('bpl', 56, 54, (200, 180, 255), (150, 60, 200), (40, 90, 230),
                     ['BET', 'LINE'])
-    gradient_button('betmax', 52, 46, (255, 200, 120), (200, 40, 140), (60, 60, 240),
+    gradient_button('betmax', 54, 50, (255, 200, 120), (200, 40, 140), (60, 60, 240),
                     ['BET', 'MAX'])
-    face = solid(76, 48, (110, 90, 160))
-    for x in range(76):
+    face = solid(80, 52, (110, 90, 160))
+    for x in range(80):
         face.put(x, 0, (190, 170, 230))
-        face.put(x, 47, (60, 40, 100))
-    for y in range(48):
+        face.put(x, 51, (60, 40, 100))
+    for y in range(52):
         face.put(0, y, (190, 170, 230))
-        face.put(75, y, (60, 40, 100))
+        face.put(79, y, (60, 40, 100))
     add('dealface', face)
     for name, text, w, h in (('label_deal', 'DEAL', 60, 20), ('label_draw', 'DRAW', 64, 21)):
         img = solid(w, h, (225, 210, 245))
@@ -501,20 +526,23 @@ def make_button_screen():
     draw_text(msg, 'TIME FOR A BREAK', 0, 0, (30, 40, 110))
     draw_text(msg, 'PRESS CONTINUE TO PLAY ON', 0, 14, (30, 40, 110))
     add('box_message', msg)
-    btn = solid(124, 28, (250, 220, 40))
+    # Wide enough that a click anywhere in the rectangle narrowed around its found corner
+    # lands on the button's face, not on a rounded corner.
+    width = 134
+    btn = solid(width, 28, (250, 220, 40))
     for y in range(28):
-        for x in range(124):
+        for x in range(width):
             if y < 3 or y > 24:
                 btn.put(x, y, (240, 140, 20))
     for y in range(28):
-        for x in range(124):
-            for cx in (6, 117):
+        for x in range(width):
+            for cx in (6, width - 7):
                 cy = 6 if y < 14 else 21
                 outside_x = x < cx if cx == 6 else x > cx
                 outside_y = y < cy if cy == 6 else y > cy
                 if outside_x and outside_y and (x - cx) ** 2 + (y - cy) ** 2 > 36:
                     btn.put(x, y, inside)
-    draw_text(btn, 'CONTINUE', 40, 10, (110, 50, 0))
+    draw_text(btn, 'CONTINUE', 32, 10, (110, 50, 0))
     add('yellowbtn', btn)
 
 

@@ -98,7 +98,7 @@ TEST(GlyphTable, HasTheThreeSetsWithTheirCharacters) {
         std::string characters;
     };
     const Case cases[] = {
-        {recog::kTokenGlyphSet, 20, "01234567890123456789"},
+        {recog::kTokenGlyphSet, 20, "86951470321395640287"},
         {recog::kRankGlyphSet, 26, "23456789TJQKA23456789TJQKA"},
         {recog::kBetGlyphSet, 3, "123"},
     };

@@ -4,7 +4,10 @@
   site cannot reach it through a name that resolves to 127.0.0.1;
 - a session started in a folder an earlier session used moves the earlier files aside instead
   of reading their events as its own, and loses none of them;
-- SIGTERM and SIGHUP end every process a session started.
+- SIGTERM and SIGHUP end every process a session started;
+- the Games the session expects follow the statistics' rules: an arrival at the betting
+  phase on a table the reader found by a bar in the window's left third (the first landmark
+  its scan meets) ends a hand uncounted.
 
     test_session_plumbing.py SOURCE_DIR"""
 
@@ -189,7 +192,55 @@ def test_signals_end_every_process(tmp):
                 os.killpg(pid, signal.SIGKILL)
 
 
+class LoggedSession:
+    """Just the page's event log of a session."""
+
+    def __init__(self, events):
+        self.events = [dict(e, seq=i) for i, e in enumerate(events)]
+
+    def page_events(self, kind=None):
+        return [e for e in self.events if kind is None or e["type"] == kind]
+
+
+def test_expected_games_leave_left_third_bars_uncounted():
+    # The page at the window's (0, 0); its left third ends at column 340.
+    geometry = {"width": 1020, "height": 768, "origin": (0, 0)}
+
+    def table(look, x, disc=False):
+        return {"type": "screen", "screen": "table", "anchor": [x, 500],
+                "looks": {"anchor": look, "disc": disc}}
+
+    def hand(look, x, disc=False, y=500):
+        return [{"type": "deal", "anchor": [x, y], "looks": {"anchor": look, "disc": disc}},
+                {"type": "hand"}, {"type": "phase", "phase": "bet"}]
+
+    button = {"type": "screen", "screen": "button", "anchor": [100, 100]}
+    cases = [
+        ("bar left of the limit", [table("157", 400)] + hand("998", 339), (1, 1)),
+        ("bar on the limit", [table("157", 400)] + hand("997", 340), (2, 0)),
+        ("corner in the left third", [table("157", 400)] + hand("175", 300), (2, 0)),
+        # The scan meets the disc in the top-left quarter before the bar below it.
+        ("bar in the left third under a disc", [table("157", 400)] + hand("998", 320, True),
+         (2, 0)),
+        ("bar in the left third, its disc below the top-left quarter",
+         [table("157", 400)] + hand("998", 320, True, y=700), (1, 1)),
+        ("bar-only first table in the left third", [button, table("996", 310)] + hand("157", 500),
+         (1, 1)),
+        ("a pick and a prompt end on the deal's table",
+         [table("157", 400)] + hand("998", 320)[:2] +
+         [{"type": "phase", "phase": "pick"}, {"type": "phase", "phase": "prompt"},
+          {"type": "phase", "phase": "bet"}], (1, 1)),
+    ]
+    for name, events, expected in cases:
+        events = events + [{"type": "deal", "anchor": [500, 500], "looks": {"anchor": "157"}}]
+        session = LoggedSession(events)
+        got = practice.expected_games(session, session.events[-1]["seq"], geometry)
+        if got != expected:
+            fail(f"expected games, {name}: {got} (counted, uncounted), not {expected}")
+
+
 def main():
+    test_expected_games_leave_left_third_bars_uncounted()
     with tempfile.TemporaryDirectory(prefix="session-plumbing-") as tmp:
         tmp = pathlib.Path(tmp)
         test_server_answers_only_requests_addressed_to_it(tmp)

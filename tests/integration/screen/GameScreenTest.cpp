@@ -363,6 +363,48 @@ TEST_F(GameScreenTest, ButtonScreenValuesPersistIntoLaterTableTicks) {
     EXPECT_EQ(state[PlayAgain], state[BetMaxButton]);
 }
 
+// A table found only by its anchor bar: the kind the reader had before decides what it reads.
+// Right after the button screen the game may show the first table with nothing but a bar (no
+// corner, no disc); the reader must then read it as a table, or it would sit on a table it has
+// found and never deal.
+TEST_F(GameScreenTest, ABarOnlyTableTakesTheKindOfATableExceptBeforeAnyKindWasSeen) {
+    struct Case {
+        const char* before;  // frame shown until located first; nullptr: none
+        ScreenKind kindBefore;
+        ScreenKind kindAfter;
+    };
+    const Case cases[] = {
+        {nullptr, ScreenKind::None, ScreenKind::None},
+        {"button-tl.png", ScreenKind::ButtonScreen, ScreenKind::Table},
+        {"bet-157-tl.png", ScreenKind::Table, ScreenKind::Table},
+    };
+    const platform::Image24 barOnly = LoadFixture("bet-backs.png");  // bar 998, no disc
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before ? c.before : "no earlier frame");
+        GameScreen fresh{{desktop, time, mouse, settings, playState, readings,
+                          [] { return Point{-1, -1}; }, [] { return 0; }}};
+        const WindowId window = AddBrowser(c.before ? LoadFixture(c.before) : barOnly);
+        if (c.before) {
+            for (int tick = 0; tick < 6 && !fresh.IsAreaLocated(); ++tick) {
+                fresh.ReadGameState();
+            }
+            ASSERT_EQ(fresh.Kind(), c.kindBefore);
+            desktop.SetContents(window, barOnly);
+        }
+        GameStateString state;
+        for (int tick = 0; tick < 7; ++tick) {
+            state = fresh.ReadGameState();
+        }
+        ASSERT_TRUE(fresh.IsAreaLocated());
+        EXPECT_EQ(fresh.Anchor(), (Point{420, 520}));
+        EXPECT_EQ(fresh.Kind(), c.kindAfter);
+        const bool table = c.kindAfter == ScreenKind::Table;
+        EXPECT_EQ(state.IsShown(DealButton), table);
+        EXPECT_EQ(state.IsShown(BetPerLineButton), table);
+        desktop.DestroyWindow(window);
+    }
+}
+
 // --- clicking ------------------------------------------------------------------------------
 
 class ClickTest : public GameScreenTest {

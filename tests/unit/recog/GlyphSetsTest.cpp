@@ -131,6 +131,48 @@ TEST(GlyphSets, TokenCounterReadsEveryDigitInBothFonts) {
     }
 }
 
+// The game's own "8" of the token counter, given as its run signature: drawn back into a glyph
+// (one empty column each side) in the token colour and matched, it must read "8", whatever
+// the other records of the set look like.
+TEST(GlyphSets, TheGamesEightOfTheTokenCounterReadsAsEight) {
+    const std::vector<int> signature = {3, 4, 3, 0, 2, 6, 2, 0, 1, 3, 2, 3, 1, 0, 1, 3, 2,
+                                        3, 1, 0, 1, 3, 2, 3, 1, 0, 2, 6, 2, 0, 3, 4, 3, 0,
+                                        2, 2, 2, 2, 2, 0, 1, 3, 2, 3, 1, 0, 1, 3, 2, 3, 1,
+                                        0, 1, 3, 2, 3, 1, 0, 2, 6, 2, 0, 3, 4, 3, 0, -1};
+    const SetLook look = LookOf(recog::kTokenGlyphSet);
+    CxImage glyph = pictures::Filled(10, 13, look.ground);
+    int x = 0;
+    int y = 0;
+    bool ink = false;  // every row starts with the background
+    for (int run : signature) {
+        if (run < 0) break;
+        if (run == 0) {
+            ASSERT_EQ(x, 10) << "row " << y;
+            x = 0;
+            ++y;
+            ink = false;
+            continue;
+        }
+        for (int i = 0; i < run; ++i, ++x) {
+            if (ink) pictures::Put(glyph, x, y, look.text);
+        }
+        ink = !ink;
+    }
+    ASSERT_EQ(y, 13);
+    sim::SimDesktop desktop;
+    screen::WindowCapture capture(desktop);
+    recog::TextRecog reader(capture);
+    reader.Init(kGameWindow, 100, 200, recog::kTokenGlyphSet);
+    EXPECT_EQ(reader.MatchGlyph(glyph, look.text, look.background, look.tolerance), '8');
+
+    // And inside the token counter, among other digits of its font.
+    CxImage strip = pictures::Filled(look.width, look.height, look.ground);
+    pictures::Paste(strip, Sprite("tokA_1"), 5, 2);
+    pictures::Paste(strip, glyph, 14, 2);
+    pictures::Paste(strip, Sprite("tokA_0"), 25, 2);
+    EXPECT_EQ(Read(strip, recog::kTokenGlyphSet, look.text, look), "180");
+}
+
 TEST(GlyphSets, TenReadsFromItsOwnGlyph) {
     // The ten is one glyph "T", which the screen reader turns into rank 10.
     const SetLook look = LookOf(recog::kRankGlyphSet);

@@ -25,10 +25,10 @@ constexpr Colour kBlack = MakeColour(0, 0, 0);
 constexpr platform::WindowId kGameWindow = 0x4242;
 
 // Token-font digits as the practice table draws them (10 x 13, ink '#').
-const std::vector<std::string> kOne = {
-    "....##....", "....##....", "..####....", "..####....", "....##....", "....##....",
-    "....##....", "....##....", "....##....", "....##....", "....##....", "..######..",
-    "..######.."};
+const std::vector<std::string> kOne = {"....###...", "...####...", "..#####...", "....###...",
+                                       "....###...", "....###...", "....###...", "....###...",
+                                       "....###...", "....###...", "....###...", "..#######.",
+                                       "..#######."};
 
 /// The ink of a glyph drawn from text rows, its columns as they are (no margin added).
 CxImage Glyph(const std::vector<std::string>& rows) { return pictures::FromRows(rows, kInk, kBlack); }
@@ -79,9 +79,9 @@ TEST_F(ReaderTest, GlyphTouchingTheFirstColumnIsSkipped) {
 
 TEST_F(ReaderTest, LastGlyphWithoutAClosingEmptyColumnStopsReading) {
     // Second "1" ends its ink at the strip's last column.
-    const CxImage strip = Strip(26, 15, {Glyph(kOne), Glyph(kOne)}, 2, 16);
+    const CxImage strip = Strip(27, 15, {Glyph(kOne), Glyph(kOne)}, 2, 16);
     EXPECT_EQ(Read(strip), "1");
-    EXPECT_EQ(Read(Strip(27, 15, {Glyph(kOne), Glyph(kOne)}, 2, 16)), "11");
+    EXPECT_EQ(Read(Strip(28, 15, {Glyph(kOne), Glyph(kOne)}, 2, 16)), "11");
 }
 
 TEST_F(ReaderTest, UnknownGlyphReadsAsAFullStop) {
@@ -128,7 +128,7 @@ TEST_F(ReaderTest, RectangleOutsideTheCaptureReadsNothing) {
 
 /// The "1" as the reader cuts it: one empty column each side, rows from first to last ink.
 CxImage CutOne(int extraRight = 0, int extraRows = 0) {
-    CxImage glyph = pictures::Filled(8 + extraRight, 13 + extraRows, kBlack);
+    CxImage glyph = pictures::Filled(9 + extraRight, 13 + extraRows, kBlack);
     pictures::Paste(glyph, Glyph(kOne), -1, 0);
     return glyph;
 }
@@ -152,9 +152,9 @@ TEST_F(ReaderTest, RunAndRowTolerancesOfTheSection) {
     // Widening the foot of the "1" by two pixels on the right changes two runs per foot row
     // by more than one: two rows give four differences, beyond the run tolerance of 2.
     CxImage glyph = CutOne();
-    pictures::Put(glyph, 1, 5, kInk);  // one row gains runs: a row difference (tolerance 1)
+    pictures::Put(glyph, 7, 5, kInk);  // one row gains runs: a row difference (tolerance 1)
     EXPECT_EQ(reader_.MatchGlyph(glyph, kInk, kBlack, 5), '1');
-    pictures::Put(glyph, 1, 7, kInk);  // a second such row: two row differences
+    pictures::Put(glyph, 7, 7, kInk);  // a second such row: two row differences
     EXPECT_EQ(reader_.MatchGlyph(glyph, kInk, kBlack, 5), '.');
 }
 
