@@ -1,7 +1,6 @@
-#include "platform/sim/SimDesktop.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/sim/SimDesktop.h"
 #include "platform/sim/VirtualTime.h"
 
 namespace {
@@ -95,9 +94,9 @@ TEST_F(SimDesktopTest, WindowAtFindsTheDeepestShownWindow) {
         WindowId expected;
     };
     const Case cases[] = {
-        {{25, 25}, grandchild}, {{15, 15}, child},  {{39, 39}, child},
-        {{40, 40}, back},       {{55, 15}, back},   {{95, 75}, poking},
-        {{110, 75}, kNoWindow}, {{75, 10}, front},  {{99, 29}, front},
+        {{25, 25}, grandchild}, {{15, 15}, child},    {{39, 39}, child},
+        {{40, 40}, back},       {{55, 15}, back},     {{95, 75}, poking},
+        {{110, 75}, kNoWindow}, {{75, 10}, front},    {{99, 29}, front},
         {{160, 50}, kNoWindow}, {{-1, 5}, kNoWindow}, {{250, 5}, kNoWindow},
     };
     for (const Case& c : cases) {
@@ -191,9 +190,9 @@ TEST_F(SimDesktopTest, CaptureCompositesWindowsByZOrderOverTheBackground) {
         Rgb expected;
     };
     const Case cases[] = {
-        {{5, 5}, kBackground}, {{10, 10}, kRed},   {{59, 59}, kGreen}, {{60, 60}, kBackground},
-        {{45, 20}, kBlue},     {{45, 30}, kRed},   {{39, 5}, kBackground},
-        {{-1, 0}, kBlack},     {{200, 50}, kBlack}, {{0, 100}, kBlack},
+        {{5, 5}, kBackground}, {{10, 10}, kRed},   {{59, 59}, kGreen},     {{60, 60}, kBackground},
+        {{45, 20}, kBlue},     {{45, 30}, kRed},   {{39, 5}, kBackground}, {{-1, 0}, kBlack},
+        {{200, 50}, kBlack},   {{0, 100}, kBlack},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ScreenPixel(c.point.x, c.point.y), c.expected) << c.point.x << "," << c.point.y;
@@ -347,6 +346,32 @@ TEST(ImageFromRgb, KeepsTopDownRgbPixelsWhereTheyArePainted) {
     EXPECT_EQ(sim::PixelAt(image, 0, 1), (sim::Rgb{0, 0, 255}));
     EXPECT_EQ(sim::PixelAt(image, 1, 1), (sim::Rgb{255, 255, 255}));
     EXPECT_EQ(sim::ImageFromRgb(3, 2, rgb).width, 0) << "sizes that disagree give nothing";
+}
+
+TEST(PixelAt, PicturesThatDoNotHoldTheirPixelsReadBlack) {
+    // Each picture claims more pixels than its rows hold; a read must stay inside the rows.
+    struct Case {
+        const char* what;
+        platform::Image24 picture;
+    };
+    const std::vector<Case> cases = {
+        {"rows of one byte a pixel (an 8-bit image's)",
+         {800, 600, 800, std::vector<std::uint8_t>(800 * 600, 7)}},
+        {"rows of half a byte a pixel", {801, 3, 404, std::vector<std::uint8_t>(404 * 3, 7)}},
+        {"fewer rows than the height", {4, 4, 12, std::vector<std::uint8_t>(12 * 3, 7)}},
+        {"negative stride", {4, 4, -12, std::vector<std::uint8_t>(48, 7)}},
+    };
+    for (const Case& c : cases) {
+        platform::Image24 picture = c.picture;
+        for (const auto& [x, y] : {std::pair{0, 0},
+                                   {c.picture.width - 1, 0},
+                                   {c.picture.width - 1, c.picture.height - 1}}) {
+            EXPECT_EQ(sim::PixelAt(picture, x, y), (sim::Rgb{}))
+                << c.what << " at " << x << "," << y;
+            sim::SetPixel(picture, x, y, {1, 2, 3});
+        }
+        EXPECT_EQ(picture.bits, c.picture.bits) << c.what << ": nothing written";
+    }
 }
 
 }  // namespace
