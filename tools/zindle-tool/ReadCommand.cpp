@@ -79,27 +79,13 @@ namespace {
 
 void AppendRank(int rank, std::string& text) {
     switch (rank) {
-        case 0:
-            text += '?';
-            break;
-        case 10:
-            text += "10";
-            break;
-        case engine::kJack:
-            text += 'J';
-            break;
-        case engine::kQueen:
-            text += 'Q';
-            break;
-        case engine::kKing:
-            text += 'K';
-            break;
-        case engine::kAce:
-            text += 'A';
-            break;
-        default:
-            text += static_cast<char>('0' + rank);
-            break;
+        case 0: text += '?'; break;
+        case 10: text += "10"; break;
+        case engine::kJack: text += 'J'; break;
+        case engine::kQueen: text += 'Q'; break;
+        case engine::kKing: text += 'K'; break;
+        case engine::kAce: text += 'A'; break;
+        default: text += static_cast<char>('0' + rank); break;
     }
 }
 
