@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -72,6 +73,21 @@ void AllocateRows(PngDecode& decode, png_uint_32 width, png_uint_32 height) {
     }
 }
 
+/// Makes room for one more row at the end of the picture and returns it; may throw
+/// std::bad_alloc. The storage grows at most to the whole picture, doubling on the way.
+png_bytep AppendRow(PngDecode& decode, png_uint_32 width, png_uint_32 height) {
+    SpriteImage& image = *decode.image;
+    const std::size_t rowBytes = std::size_t{width} * 3;
+    const std::size_t needed = image.rgb.size() + rowBytes;
+    if (needed > image.rgb.capacity()) {
+        image.rgb.reserve(std::min(rowBytes * height, std::max(needed, 2 * image.rgb.capacity())));
+    }
+    image.rgb.resize(needed);
+    image.width = static_cast<int>(width);
+    image.height += 1;
+    return image.rgb.data() + (needed - rowBytes);
+}
+
 // Only trivially destructible locals in this frame: libpng's errors longjmp back into it.
 bool RunDecode(PngDecode& decode) {
     if (setjmp(png_jmpbuf(decode.png)) != 0) {
@@ -95,13 +111,22 @@ bool RunDecode(PngDecode& decode) {
     png_set_strip_16(decode.png);
     png_set_strip_alpha(decode.png);
     png_set_gray_to_rgb(decode.png);
-    png_set_interlace_handling(decode.png);
+    const int passes = png_set_interlace_handling(decode.png);
     png_read_update_info(decode.png, decode.info);
     if (png_get_rowbytes(decode.png, decode.info) != std::size_t{width} * 3) {
         return Refuse(decode, "unsupported pixel format");
     }
-    AllocateRows(decode, width, height);
-    png_read_image(decode.png, decode.rows.data());
+    if (passes > 1) {
+        // Every pass touches every row: the whole picture is needed at once.
+        AllocateRows(decode, width, height);
+        png_read_image(decode.png, decode.rows.data());
+        return true;
+    }
+    // Rows are stored as they arrive, so a file that claims a large picture but stops short
+    // costs only the rows it holds.
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(decode.png, AppendRow(decode, width, height), nullptr);
+    }
     return true;
 }
 

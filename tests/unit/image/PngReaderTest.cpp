@@ -76,6 +76,44 @@ INSTANTIATE_TEST_SUITE_P(
                       Format{"Palette", PNG_FORMAT_RGB_COLORMAP, {0, 1, 2, 3, 4, 5}, kRgb, kRgb}),
     [](const auto& info) { return std::string(info.param.name); });
 
+void AppendWritten(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+/// 8-bit RGB rows from the top, written interlaced (Adam7) by libpng.
+std::vector<std::uint8_t> WriteInterlacedRgb(int width, int height,
+                                             std::vector<std::uint8_t> pixels) {
+    std::vector<std::uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, AppendWritten, nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < height; ++y) {
+        rows.push_back(pixels.data() + static_cast<std::size_t>(y * width * 3));
+    }
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+TEST(PngRead, InterlacedPicturesAreReadWhole) {
+    std::vector<std::uint8_t> pixels;
+    for (int i = 0; i < 11 * 9 * 3; ++i) {
+        pixels.push_back(static_cast<std::uint8_t>(i * 7));
+    }
+    gen::SpriteImage image;
+    std::string error;
+    ASSERT_TRUE(gen::DecodePng(WriteInterlacedRgb(11, 9, pixels), image, error)) << error;
+    EXPECT_EQ(image.width, 11);
+    EXPECT_EQ(image.height, 9);
+    EXPECT_EQ(image.rgb, pixels);
+}
+
 /// PNG chunk with its CRC.
 std::string Chunk(const std::string& kind, const std::string& body) {
     std::string chunk;
@@ -147,7 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"HeaderWithoutPixels", Bytes(HeaderOnly(10, 10)), "truncated"},
         Hostile{"HeaderWithoutData", Bytes(HeaderOnly(10, 10).substr(0, 33)), "truncated"},
         Hostile{"BadHeaderCrc", Bytes(HeaderOnly(10, 10).replace(29, 1, "\xee")), "CRC"},
-        Hostile{"CorruptPixelData", WithPixelDataFlipped(WritePng(PNG_FORMAT_RGB, kRgb)), "filter"}),
+        Hostile{"CorruptPixelData", WithPixelDataFlipped(WritePng(PNG_FORMAT_RGB, kRgb)),
+                "filter"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngRead, EveryTruncationFailsCleanly) {
