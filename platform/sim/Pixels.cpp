@@ -1,13 +1,16 @@
 #include "platform/sim/Pixels.h"
 
 #include <algorithm>
+
 #include <cstddef>
 #include <cstdint>
 
 namespace sim {
 namespace {
 
-int StrideFor(int width) { return (width * 3 + 3) / 4 * 4; }
+int StrideFor(int width) {
+    return (width * 3 + 3) / 4 * 4;
+}
 
 // A picture whose rows are shorter than three bytes a pixel (an indexed image's rows, say) has
 // no pixel inside it: reading it as 24-bit would run past the rows.
@@ -45,8 +48,7 @@ platform::Image24 MakeImage(int width, int height, Rgb fill) {
         first[3 * x + 2] = fill.red;
     }
     for (int y = 1; y < height; ++y) {
-        std::copy_n(first, image.stride,
-                    image.bits.data() + static_cast<std::size_t>(y) * image.stride);
+        std::copy_n(first, image.stride, image.bits.data() + static_cast<std::size_t>(y) * image.stride);
     }
     return image;
 }

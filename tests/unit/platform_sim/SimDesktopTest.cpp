@@ -1,6 +1,7 @@
+#include "platform/sim/SimDesktop.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/sim/SimDesktop.h"
 #include "platform/sim/VirtualTime.h"
 
 namespace {
@@ -94,9 +95,9 @@ TEST_F(SimDesktopTest, WindowAtFindsTheDeepestShownWindow) {
         WindowId expected;
     };
     const Case cases[] = {
-        {{25, 25}, grandchild}, {{15, 15}, child},    {{39, 39}, child},
-        {{40, 40}, back},       {{55, 15}, back},     {{95, 75}, poking},
-        {{110, 75}, kNoWindow}, {{75, 10}, front},    {{99, 29}, front},
+        {{25, 25}, grandchild}, {{15, 15}, child},  {{39, 39}, child},
+        {{40, 40}, back},       {{55, 15}, back},   {{95, 75}, poking},
+        {{110, 75}, kNoWindow}, {{75, 10}, front},  {{99, 29}, front},
         {{160, 50}, kNoWindow}, {{-1, 5}, kNoWindow}, {{250, 5}, kNoWindow},
     };
     for (const Case& c : cases) {
@@ -190,9 +191,9 @@ TEST_F(SimDesktopTest, CaptureCompositesWindowsByZOrderOverTheBackground) {
         Rgb expected;
     };
     const Case cases[] = {
-        {{5, 5}, kBackground}, {{10, 10}, kRed},   {{59, 59}, kGreen},     {{60, 60}, kBackground},
-        {{45, 20}, kBlue},     {{45, 30}, kRed},   {{39, 5}, kBackground}, {{-1, 0}, kBlack},
-        {{200, 50}, kBlack},   {{0, 100}, kBlack},
+        {{5, 5}, kBackground}, {{10, 10}, kRed},   {{59, 59}, kGreen}, {{60, 60}, kBackground},
+        {{45, 20}, kBlue},     {{45, 30}, kRed},   {{39, 5}, kBackground},
+        {{-1, 0}, kBlack},     {{200, 50}, kBlack}, {{0, 100}, kBlack},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ScreenPixel(c.point.x, c.point.y), c.expected) << c.point.x << "," << c.point.y;
