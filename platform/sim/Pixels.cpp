@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace sim {
 namespace {
@@ -11,8 +12,11 @@ int StrideFor(int width) {
     return (width * 3 + 3) / 4 * 4;
 }
 
+// A picture whose rows are shorter than three bytes a pixel (an indexed image's rows, say) has
+// no pixel inside it: reading it as 24-bit would run past the rows.
 bool Inside(const platform::Image24& image, int x, int y) {
     return x >= 0 && y >= 0 && x < image.width && y < image.height &&
+           static_cast<std::int64_t>(image.stride) >= std::int64_t{3} * image.width &&
            image.bits.size() >= static_cast<std::size_t>(image.stride) * image.height;
 }
 

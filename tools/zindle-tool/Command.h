@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+#include "platform/Desktop.h"
+
 namespace tool {
 
 /// Exit codes of every subcommand.
@@ -19,5 +21,9 @@ int RunHold(CommandArgs args, std::ostream& out, std::ostream& err);
 int RunSettings(CommandArgs args, std::ostream& out, std::ostream& err);
 int RunTicker(CommandArgs args, std::ostream& out, std::ostream& err);
 int RunRead(CommandArgs args, std::ostream& out, std::ostream& err);
+
+/// A screenshot file (PNG, or BMP of any depth the image container reads) as the desktop
+/// stores window contents: 24-bit BGR rows bottom-up. False with `error` naming the file.
+bool LoadPicture(const std::string& path, platform::Image24& picture, std::string& error);
 
 }  // namespace tool

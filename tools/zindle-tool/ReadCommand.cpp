@@ -11,6 +11,7 @@
 #include "config/Settings.h"
 #include "engine/ScreenReadings.h"
 #include "input/Mouse.h"
+#include "platform/sim/Pixels.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/VirtualTime.h"
 #include "screen/GameScreen.h"
@@ -42,7 +43,8 @@ bool EndsWith(std::string text, const std::string& suffix) {
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-/// The picture as the desktop stores window contents: BGR rows bottom-up.
+}  // namespace
+
 bool LoadPicture(const std::string& path, platform::Image24& picture, std::string& error) {
     if (EndsWith(path, ".png")) {
         gen::SpriteImage rgb;
@@ -57,12 +59,23 @@ bool LoadPicture(const std::string& path, platform::Image24& picture, std::strin
         error = path + ": " + image.LastError();
         return false;
     }
-    picture.width = image.Width();
-    picture.height = image.Height();
-    picture.stride = image.Stride();
-    picture.bits.assign(image.Bits(), image.Bits() + image.Header().sizeImage);
+    if (image.BitsPerPixel() == 24) {
+        picture = image.ReleaseBitmap();
+        return true;
+    }
+    // An indexed file's rows hold palette indices, fewer bytes than three a pixel: the
+    // desktop gets them as colours.
+    picture = sim::MakeImage(image.Width(), image.Height(), sim::Rgb{});
+    for (int y = 0; y < image.Height(); ++y) {
+        for (int x = 0; x < image.Width(); ++x) {
+            const screen::RgbQuad colour = image.PixelColor(x, image.Height() - 1 - y);
+            sim::SetPixel(picture, x, y, {colour.red, colour.green, colour.blue});
+        }
+    }
     return true;
 }
+
+namespace {
 
 void AppendRank(int rank, std::string& text) {
     switch (rank) {
@@ -157,9 +170,13 @@ int RunRead(CommandArgs args, std::ostream& out, std::ostream& err) {
     config::Settings settings;
     app::PlayState playState;
     engine::ScreenReadings readings;
-    input::Mouse mouse(desktop, time, [] {}, [] { return 0; });
+    input::Mouse mouse(
+        desktop, time, [] {}, [] { return 0; });
     screen::GameScreen reader({desktop, time, mouse, settings, playState, readings,
-                               [] { return platform::Point{-1, -1}; }, [] { return 0; }});
+                               [] {
+                                   return platform::Point{-1, -1};
+                               },
+                               [] { return 0; }});
 
     screen::GameStateString state;
     for (const platform::Image24& picture : pictures) {

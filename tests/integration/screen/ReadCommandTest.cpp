@@ -2,6 +2,7 @@
 // are not a game window's picture.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,11 +10,33 @@
 #include <vector>
 
 #include "Command.h"
+#include "platform/sim/Pixels.h"
 #include "screen/image/CxImage.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+/// A 54-byte BMP file and info header with the given fields and no palette or pixels behind it.
+std::string BmpHeader(std::int32_t width, std::int32_t height, int bits,
+                      std::uint32_t infoSize = 40) {
+    std::string header(54, '\0');
+    auto put32 = [&header](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            header[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xff);
+        }
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, infoSize);
+    put32(18, static_cast<std::uint32_t>(width));
+    put32(22, static_cast<std::uint32_t>(height));
+    header[26] = 1;
+    header[28] = static_cast<char>(bits);
+    return header;
+}
 
 class ReadCommandTest : public ::testing::Test {
 protected:
@@ -22,9 +45,10 @@ protected:
     std::ostringstream err;
 
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("zindle-read-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            fs::temp_directory_path() /
+            ("zindle-read-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(folder); }
@@ -88,36 +112,73 @@ TEST_P(ReadBadInputTest, ExitsTwoWithAMessageNamingTheFile) {
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadBadInputTest,
     ::testing::Values(
-        BadFile{"Missing", "nothing-here.png", ""},
-        BadFile{"ZeroSized", "zero.png", ""},
+        BadFile{"Missing", "nothing-here.png", ""}, BadFile{"ZeroSized", "zero.png", ""},
         BadFile{"ZeroSizedBmp", "zero.bmp", ""},
         BadFile{"TruncatedPng", "cut.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)},
         BadFile{"TruncatedBmp", "cut.bmp", std::string("BM\x36\0\0\0", 6)},
         BadFile{"OtherFormat", "photo.gif", "GIF89a......"},
         BadFile{"OnePixel", "dot.bmp", "", 1, 1},
+        BadFile{"HugeDimensions", "huge.bmp", BmpHeader(20000, 20000, 24)},
+        BadFile{"HugeInfoHeader", "info.bmp", BmpHeader(800, 600, 24, 0xfffffff0u)},
+        BadFile{"ShortInfoHeader", "core.bmp", BmpHeader(800, 600, 24, 12)},
+        BadFile{"ZeroWidth", "narrow.bmp", BmpHeader(0, 600, 24)},
+        BadFile{"ZeroHeight", "flat.bmp", BmpHeader(800, 0, 8)},
+        BadFile{"LowestNegativeHeight", "minus.bmp", BmpHeader(800, INT32_MIN, 24)},
+        BadFile{"TopDownWithoutRows", "topdown.bmp", BmpHeader(800, -600, 24)},
+        BadFile{"OneBitWithoutPalette", "mono.bmp", BmpHeader(800, 600, 1)},
+        BadFile{"FourBitWithoutRows", "nibble.bmp", BmpHeader(800, 600, 4) + std::string(64, 'p')},
+        BadFile{"EightBitWithoutRows", "byte.bmp", BmpHeader(800, 600, 8) + std::string(1024, 'p')},
+        BadFile{"SixteenBit", "rgb16.bmp", BmpHeader(800, 600, 16) + std::string(960000, 'p')},
         BadFile{"SmallerThanAGameWindow", "small.bmp", "", 450, 401}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ReadCommandTest, HugeDimensionsAreRefusedBeforeAllocating) {
-    // A BMP header that claims 20000 x 20000 pixels with no pixel data behind it.
-    std::string header(54, '\0');
-    auto put32 = [&header](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            header[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xff);
+// Screenshots saved by other programs may be indexed. A window-sized picture of every depth the
+// image container reads must reach the desktop as the same colours, row for row.
+class ReadDepthTest : public ReadCommandTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ReadDepthTest, WindowSizedBmpReachesTheDesktopWithItsColours) {
+    constexpr int kWidth = 801;
+    constexpr int kHeight = 601;
+    const int bits = GetParam();
+    screen::CxImage image;
+    ASSERT_NE(image.Create(kWidth, kHeight, bits, 1), nullptr);
+    for (int i = 0; i < image.PaletteSize(); ++i) {
+        const auto level = static_cast<std::uint8_t>(255 - i * 255 / (image.PaletteSize() - 1));
+        image.SetPaletteColor(i, {level, static_cast<std::uint8_t>(i), 200, 0});
+    }
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const auto red = static_cast<std::uint32_t>(x * 7 % 256);
+            const auto green = static_cast<std::uint32_t>(y * 3 % 256);
+            image.SetPixel(x, y, red | green << 8 | static_cast<std::uint32_t>(x ^ y) % 256 << 16);
         }
-    };
-    header[0] = 'B';
-    header[1] = 'M';
-    put32(2, 54);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, 20000);
-    put32(22, 20000);
-    header[26] = 1;
-    header[28] = 24;
-    EXPECT_EQ(Run({WriteBytes("huge.bmp", header)}), 2);
-    EXPECT_NE(err.str().find("huge.bmp"), std::string::npos);
+    }
+    const fs::path path = folder / ("depth-" + std::to_string(bits) + ".bmp");
+    ASSERT_TRUE(image.Save(path.string(), 1));
+
+    platform::Image24 picture;
+    std::string error;
+    ASSERT_TRUE(tool::LoadPicture(path.string(), picture, error)) << error;
+    ASSERT_EQ(picture.width, kWidth);
+    ASSERT_EQ(picture.height, kHeight);
+    ASSERT_GE(picture.stride, kWidth * 3);
+    ASSERT_GE(picture.bits.size(), static_cast<std::size_t>(picture.stride) * kHeight);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            // The container counts stored rows from the bottom; the desktop from the top.
+            const screen::RgbQuad want = image.PixelColor(x, kHeight - 1 - y);
+            const sim::Rgb got = sim::PixelAt(picture, x, y);
+            wrong += got.red != want.red || got.green != want.green || got.blue != want.blue;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(Run({path.string()}), 0) << err.str();
+    EXPECT_NE(out.str().find("anchor=0,0\n"), std::string::npos) << out.str();
 }
+
+INSTANTIATE_TEST_SUITE_P(Depths, ReadDepthTest, ::testing::Values(1, 4, 8, 24),
+                         [](const auto& info) { return std::to_string(info.param) + "Bits"; });
 
 TEST_F(ReadCommandTest, ArgumentErrors) {
     EXPECT_EQ(Run({}), 2);

@@ -349,4 +349,30 @@ TEST(ImageFromRgb, KeepsTopDownRgbPixelsWhereTheyArePainted) {
     EXPECT_EQ(sim::ImageFromRgb(3, 2, rgb).width, 0) << "sizes that disagree give nothing";
 }
 
+TEST(PixelAt, PicturesThatDoNotHoldTheirPixelsReadBlack) {
+    // Each picture claims more pixels than its rows hold; a read must stay inside the rows.
+    struct Case {
+        const char* what;
+        platform::Image24 picture;
+    };
+    const std::vector<Case> cases = {
+        {"rows of one byte a pixel (an 8-bit image's)",
+         {800, 600, 800, std::vector<std::uint8_t>(800 * 600, 7)}},
+        {"rows of half a byte a pixel", {801, 3, 404, std::vector<std::uint8_t>(404 * 3, 7)}},
+        {"fewer rows than the height", {4, 4, 12, std::vector<std::uint8_t>(12 * 3, 7)}},
+        {"negative stride", {4, 4, -12, std::vector<std::uint8_t>(48, 7)}},
+    };
+    for (const Case& c : cases) {
+        platform::Image24 picture = c.picture;
+        for (const auto& [x, y] : {std::pair{0, 0},
+                                   {c.picture.width - 1, 0},
+                                   {c.picture.width - 1, c.picture.height - 1}}) {
+            EXPECT_EQ(sim::PixelAt(picture, x, y), (sim::Rgb{}))
+                << c.what << " at " << x << "," << y;
+            sim::SetPixel(picture, x, y, {1, 2, 3});
+        }
+        EXPECT_EQ(picture.bits, c.picture.bits) << c.what << ": nothing written";
+    }
+}
+
 }  // namespace

@@ -1,0 +1,46 @@
+// Fuzzes the settings file: load, save and load again must give the same ten values, and a
+// second save must write the same file as the first (the other lines are kept as they were).
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "FuzzInput.h"
+#include "config/Settings.h"
+#include "config/SettingsFile.h"
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const fuzz::ScratchFolder folder;
+    const std::filesystem::path file = folder.Write("zindle.ini", data, size);
+
+    config::Settings loaded;
+    config::LoadSettings(loaded, file);
+    fuzz::Check(loaded.PlaySpeed >= 1 && loaded.PlaySpeed <= 10);
+    fuzz::Check(loaded.EditValue >= 0 && loaded.EditValue <= 6);
+    fuzz::Check(loaded.PlayTime >= 6 || loaded.AlwaysPlayAgain);
+
+    const config::SaveResult saved = config::SaveSettings(loaded, file);
+    if (!saved) {
+        // Nothing written: the file is still the input.
+        fuzz::Check(ReadAll(file) == std::string(reinterpret_cast<const char*>(data), size));
+        return 0;
+    }
+    config::Settings reloaded;
+    config::LoadSettings(reloaded, file);
+    fuzz::Check(reloaded == loaded);
+
+    const std::string first = ReadAll(file);
+    fuzz::Check(static_cast<bool>(config::SaveSettings(reloaded, file)));
+    fuzz::Check(ReadAll(file) == first);
+    return 0;
+}
