@@ -645,10 +645,29 @@
                 seed = Number(seedText);
             }
             StartPlay(seed);
+            LogView();
         }
         Render();
         document.title = 'ready';
     }
+
+    // The zoom the browser applies to the page, logged in play at the start and whenever it
+    // changes, so that a session can see a zoom it set take effect, and undone.
+    let lastView = '';
+    function LogView() {
+        const view = {
+            type: 'view',
+            zoom: Math.round(window.devicePixelRatio * 100) / 100,
+            width: window.innerWidth,
+            height: window.innerHeight
+        };
+        const key = `${view.zoom} ${view.width} ${view.height}`;
+        if (key !== lastView && game !== null) {
+            lastView = key;
+            LogEvent(view);
+        }
+    }
+    window.addEventListener('resize', LogView);
 
     canvas.addEventListener('mousedown', (e) => {
         if (e.button !== 0) return;

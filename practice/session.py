@@ -29,12 +29,47 @@ CHROMIUM_FLAGS = [
     "--force-device-scale-factor=1", "--password-store=basic", "--test-type",
 ]
 GAME_SIZE = (1024, 768)
+# Firefox shows its tab and address bars inside the window; a taller window gives the page the
+# same room as Chromium's toolbar-less app window.
+FIREFOX_WINDOW_SIZE = (1024, 900)
+BROWSERS = ("chromium", "firefox")
+# Window managers as a player's desktop runs them; those that expect a desktop session get a
+# session bus of their own.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox"],
+    "xfwm4": ["dbus-run-session", "--", "xfwm4", "--compositor=off"],
+    "mutter": ["dbus-run-session", "--", "mutter", "--x11", "--replace"],
+    "kwin": ["dbus-run-session", "--", "kwin_x11", "--replace"],
+    "none": None,
+}
+# The page zoom levels the browsers step through with Control and +/-, from 100 %.
+ZOOM_STEPS = {
+    "chromium": [25, 33, 50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300],
+    "firefox": [30, 50, 67, 80, 90, 100, 110, 120, 133, 150, 170, 200, 240, 300],
+}
+FIREFOX_PREFS = {
+    "browser.shell.checkDefaultBrowser": False,
+    "browser.startup.homepage_override.mstone": "ignore",
+    "browser.aboutwelcome.enabled": False,
+    "datareporting.policy.dataSubmissionEnabled": False,
+    "toolkit.telemetry.reportingpolicy.firstRunURL": "",
+    "app.update.auto": False,
+    "app.update.enabled": False,
+    "browser.sessionstore.resume_from_crash": False,
+    "browser.tabs.warnOnClose": False,
+    "extensions.autoDisableScopes": 15,
+    "network.captive-portal-service.enabled": False,
+    "network.connectivity-service.enabled": False,
+    "browser.safebrowsing.malware.enabled": False,
+    "browser.safebrowsing.phishing.enabled": False,
+    "media.autoplay.default": 0,
+}
 COMPANION_TITLE = "Runevault Zindle 3.0 - Vexa version"
-# Client pixels of the AutoPlay button (left, top, width, height).
-AUTOPLAY_BUTTON = (120, 238, 96, 31)
-SHOW_HINT_BUTTON = (13, 238, 96, 31)
-SKIN_HEIGHT = 328
-PLAY_HINT_BUTTON = (13, 269, 96, 31)
+# The companion's buttons, by the names its --layout file gives them.
+AUTOPLAY_BUTTON = "autoplay"
+SHOW_HINT_BUTTON = "show_hint"
+PLAY_HINT_BUTTON = "play_hint"
+COLLAPSE_BUTTON = "collapse"
 
 # Bounded waits.
 WINDOW_WAIT_S = 30
@@ -64,7 +99,8 @@ def _raise_stopped(signum, _frame):
 
 # What a session writes into its folder; an earlier session's copies are moved aside before a
 # new one starts there, so that its events are never read as the new session's.
-SESSION_OUTPUTS = ["practice-log.jsonl", "clicks.txt", "companion-report.txt", "companion",
+SESSION_OUTPUTS = ["practice-log.jsonl", "clicks.txt", "companion-report.txt",
+                   "companion-layout.txt", "companion",
                    "mid-game.bmp", "failure.bmp"]
 SESSION_OUTPUT_PATTERNS = ["*.log", "zindle-chromium-*"]
 
@@ -123,7 +159,7 @@ def hold_notation(card_text):
 
 class Session:
     def __init__(self, folder, build_dir, seed=None, private_display=None, play_speed=1,
-                 always_hint=True):
+                 always_hint=True, browser="chromium", wm="openbox", zoom=100, monitors=1):
         self.folder = pathlib.Path(folder)
         self.folder.mkdir(parents=True, exist_ok=True)
         self.earlier = set_aside_earlier_session(self.folder)
@@ -131,6 +167,23 @@ class Session:
         self.seed = seed
         self.play_speed = play_speed
         self.always_hint = always_hint
+        if browser not in BROWSERS:
+            raise SessionError(f"unknown browser {browser!r}: one of {', '.join(BROWSERS)}")
+        if wm not in WINDOW_MANAGERS:
+            raise SessionError(f"unknown window manager {wm!r}: one of "
+                               f"{', '.join(WINDOW_MANAGERS)}")
+        if zoom not in ZOOM_STEPS[browser]:
+            raise SessionError(f"{browser} has no zoom level {zoom} %: one of "
+                               f"{', '.join(map(str, ZOOM_STEPS[browser]))}")
+        if monitors not in (1, 2):
+            raise SessionError("monitors must be 1 or 2")
+        self.browser = browser
+        self.wm = wm
+        self.zoom = zoom
+        self.monitors = monitors
+        # Two monitors side by side, each 1024 x 768; the browser on the second.
+        self.screen_size = (2048, 768) if monitors == 2 else (1280, 1024)
+        self.browser_origin = (1024, 0) if monitors == 2 else (0, 0)
         self.private_display = (private_display if private_display is not None
                                 else not os.environ.get("DISPLAY"))
         self.processes = {}
@@ -138,6 +191,7 @@ class Session:
         self.log_path = self.folder / "practice-log.jsonl"
         self.clicks_path = self.folder / "clicks.txt"
         self.report_path = self.folder / "companion-report.txt"
+        self.layout_path = self.folder / "companion-layout.txt"
         self.port = None
         self.browser_window = None
         self.companion_window = None
@@ -180,8 +234,7 @@ class Session:
             if signal.getsignal(signum) is _raise_stopped:
                 ignored[signum] = signal.signal(signum, signal.SIG_IGN)
         try:
-            for name in ["companion", "browser", "recorder", "tray", "openbox", "server",
-                         "xvfb"]:
+            for name in ["companion", "browser", "recorder", "tray", "wm", "server", "xvfb"]:
                 self._stop(name)
             for name in list(self.processes):
                 self._stop(name)
@@ -224,8 +277,11 @@ class Session:
         if not self.private_display:
             return
         read_end, write_end = os.pipe()
+        width, height = self.screen_size
         self._start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                             "1280x1024x24", "-dpi", "96", "-nolisten", "tcp"],
+                             f"{width}x{height}x24", "-dpi", "96", "-nolisten", "tcp",
+                             # keeps the monitors set below when the last client leaves
+                             "-noreset"],
                     pass_fds=(write_end,))
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
@@ -233,8 +289,35 @@ class Session:
         if not number:
             raise SessionError("Xvfb did not report a display number")
         self.env["DISPLAY"] = f":{number}"
-        self._start("openbox", ["openbox"])
-        time.sleep(0.5)
+        if self.monitors == 2:
+            self.split_screen()
+        self.start_window_manager()
+
+    def split_screen(self):
+        """Two monitors of 1024 x 768 side by side on the one Xvfb screen, as RandR reports
+        a desktop spread over two outputs."""
+        for name, x in (("left", 0), ("right", 1024)):
+            result = subprocess.run(["xrandr", "--setmonitor", name, f"1024/270x768/203+{x}+0",
+                                     "none" if x else "screen"], capture_output=True, text=True,
+                                    env=self.env, timeout=15)
+            if result.returncode != 0:
+                raise SessionError(f"xrandr --setmonitor {name}: {result.stderr.strip()}")
+
+    def start_window_manager(self):
+        command = WINDOW_MANAGERS[self.wm]
+        if command is None:
+            return
+        self._start("wm", command)
+
+        def managed():
+            if self.processes["wm"].poll() is not None:
+                raise SessionError(f"the window manager {self.wm} ended at start; see "
+                                   f"{self.folder / 'wm.log'}")
+            result = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                    capture_output=True, text=True, env=self.env, timeout=15)
+            return "window id" in result.stdout
+
+        wait_for(managed, WINDOW_WAIT_S, f"the window manager {self.wm}")
 
     def start_tray(self):
         """A notification area on the private display, for the companion's tray icon."""
@@ -263,15 +346,56 @@ class Session:
         url = f"http://127.0.0.1:{self.port}/"
         if self.seed is not None:
             url += f"?seed={self.seed}"
-        profile = tempfile.mkdtemp(prefix="zindle-chromium-", dir=self.folder)
-        self._start("browser", ["chromium", *CHROMIUM_FLAGS, f"--user-data-dir={profile}",
-                                f"--window-size={GAME_SIZE[0]},{GAME_SIZE[1]}",
-                                "--window-position=0,0", f"--app={url}"])
+        x, y = self.browser_origin
+        if self.browser == "chromium":
+            profile = tempfile.mkdtemp(prefix="zindle-chromium-", dir=self.folder)
+            self._start("browser", ["chromium", *CHROMIUM_FLAGS, f"--user-data-dir={profile}",
+                                    f"--window-size={GAME_SIZE[0]},{GAME_SIZE[1]}",
+                                    f"--window-position={x},{y}", f"--app={url}"])
+            window_class = "chromium"
+        else:
+            profile = pathlib.Path(tempfile.mkdtemp(prefix="zindle-firefox-", dir=self.folder))
+            with open(profile / "user.js", "w") as prefs:
+                for key, value in FIREFOX_PREFS.items():
+                    prefs.write(f"user_pref({json.dumps(key)}, {json.dumps(value)});\n")
+            width, height = FIREFOX_WINDOW_SIZE
+            env = dict(self.env, MOZ_ENABLE_WAYLAND="0")
+            self._start("browser", ["firefox-esr", "--no-remote", "--new-instance",
+                                    "--profile", str(profile), "--width", str(width),
+                                    "--height", str(height), url], env=env)
+            window_class = "firefox"
         self.browser_window = wait_for(
-            lambda: self.xdotool("search", "--onlyvisible", "--class", "chromium",
+            lambda: self.xdotool("search", "--onlyvisible", "--class", window_class,
                                  check=False).split(),
-            WINDOW_WAIT_S, "the browser window")[-1]
-        wait_for(lambda: self.page_events("screen"), WINDOW_WAIT_S, "the practice page")
+            WINDOW_WAIT_S * 2, "the browser window")[-1]
+        # Window managers differ in honouring a requested position; put it there.
+        self.xdotool("windowmove", self.browser_window, x, y, check=False)
+        wait_for(lambda: self.page_events("screen"), WINDOW_WAIT_S * 2, "the practice page")
+        if self.zoom != 100:
+            self.set_page_zoom(self.zoom)
+
+    def page_zoom(self):
+        """The zoom the page last reported, in per cent (None before any report)."""
+        views = self.page_events("view")
+        return round(views[-1]["zoom"] * 100) if views else None
+
+    def set_page_zoom(self, percent):
+        """Zooms the page as a user would, with Control and +/- in the browser, and waits for
+        the page to report the new zoom."""
+        steps = ZOOM_STEPS[self.browser]
+        current = wait_for(self.page_zoom, WINDOW_WAIT_S, "the page's zoom")
+        if current not in steps:
+            raise SessionError(f"the page reports a zoom of {current} %, not a step of "
+                               f"{self.browser}")
+        delta = steps.index(percent) - steps.index(current)
+        self.xdotool("windowactivate", "--sync", self.browser_window, check=False)
+        self.xdotool("windowfocus", "--sync", self.browser_window, check=False)
+        key = "ctrl+plus" if delta > 0 else "ctrl+minus"
+        for _ in range(abs(delta)):
+            self.xdotool("key", "--clearmodifiers", key)
+            time.sleep(0.2)
+        wait_for(lambda: self.page_zoom() == percent, WINDOW_WAIT_S,
+                 f"the page to show a zoom of {percent} %")
 
     def start_companion(self, extra_settings=None, extra_args=()):
         """Runs the companion from a folder of its own, so its settings file is the session's."""
@@ -294,15 +418,17 @@ class Session:
                 ini.write(f"[{section}]\n")
                 for key, value in values.items():
                     ini.write(f"{key}={value}\n")
-        self._start("companion", [str(binary), "--report", str(self.report_path), *extra_args],
-                    cwd=home)
+        self._start("companion", [str(binary), "--report", str(self.report_path), "--layout",
+                                  str(self.layout_path), *extra_args], cwd=home)
         self.companion_window = wait_for(
             lambda: self.xdotool("search", "--onlyvisible", "--name", COMPANION_TITLE,
                                  check=False).split(),
             WINDOW_WAIT_S, "the companion's window")[0]
-        # Beside the game, never over it.
-        self.xdotool("windowmove", self.companion_window, GAME_SIZE[0] + 16, 0)
-        time.sleep(0.3)
+        # Beside the game, never over it: right of it, or on the first monitor when the game
+        # is on the second.
+        beside = 0 if self.browser_origin[0] > 0 else GAME_SIZE[0] + 16
+        self.xdotool("windowmove", self.companion_window, beside, 0, check=False)
+        wait_for(lambda: self.companion_buttons(), WINDOW_WAIT_S, "the companion's button layout")
 
     def start(self, companion=True, extra_settings=None):
         self._catch_signals()
@@ -429,14 +555,25 @@ class Session:
 
     # --- acting like a user -----------------------------------------------------------------
 
+    def companion_buttons(self):
+        """Where the companion draws its buttons, as its --layout file says: name to (left,
+        top, width, height) in pixels of its window, which holds the menu bar too."""
+        buttons = {}
+        if self.layout_path.exists():
+            for line in self.layout_path.read_text().splitlines():
+                name, *values = line.split()
+                if name != "window" and len(values) == 4:
+                    buttons[name] = tuple(int(v) for v in values)
+        return buttons
+
     def click_companion_button(self, button):
-        """A real click (XTest) on one of the companion's buttons, as a user would make it."""
-        left, top, width, height = button
-        # The skin is 328 pixels high; anything above it in the window is the menu bar.
-        _, _, _, window_height = self.window_rect(self.companion_window)
-        menu_height = max(0, window_height - SKIN_HEIGHT)
-        self.xdotool("mousemove", "--window", self.companion_window, left + width // 2,
-                     menu_height + top + height // 2)
+        """A real click (XTest) in the middle of one of the companion's buttons, where the
+        companion draws it, as a user would make it."""
+        buttons = wait_for(lambda: button in self.companion_buttons() and self.companion_buttons(),
+                           WINDOW_WAIT_S, "the companion's button layout")
+        left, top, width, height = buttons[button]
+        window_x, window_y, _, _ = self.client_rect(self.companion_window)
+        self.xdotool("mousemove", window_x + left + width // 2, window_y + top + height // 2)
         self.xdotool("click", 1)
 
     def wait_for_events(self, kind, count, timeout_s=None):
@@ -582,44 +719,53 @@ def summarise(session, hands, deals, play_seconds, cpu_monitor_pct, cpu_play_pct
     }
 
 
+def play_autoplay(session, tool, hands, monitor_seconds):
+    """Lets the companion watch the table for `monitor_seconds`, then presses AutoPlay, waits
+    for `hands` hands and closes the companion; returns the summary of what happened."""
+    pid = session.companion_pid()
+    cpu0, t0 = cpu_seconds(pid), time.monotonic()
+    time.sleep(monitor_seconds)
+    cpu_monitor_pct = 100 * (cpu_seconds(pid) - cpu0) / (time.monotonic() - t0)
+
+    session.click_companion_button(AUTOPLAY_BUTTON)
+    cpu1, t1 = cpu_seconds(pid), time.monotonic()
+    session.wait_for_events("hand", max(1, hands // 2))
+    session.screenshot("mid-game.bmp")
+    # The companion has counted hand N once it deals hand N + 1.
+    deals = session.wait_for_events("deal", hands + 1)[: hands + 1]
+    play_seconds = time.monotonic() - t1
+    cpu_play_pct = 100 * (cpu_seconds(pid) - cpu1) / play_seconds
+    peak = peak_rss_mib(pid)
+    code = session.close_companion()
+    if code != 0:
+        print(f"practice: the companion exited with {code}", file=sys.stderr)
+    played = session.page_events("hand")[:hands]
+    summary = summarise(session, played, deals, play_seconds, cpu_monitor_pct, cpu_play_pct,
+                        peak, tool)
+    summary["exit_code"] = code
+    # The zoom the page shows at the end: the companion resets any other to 100 %.
+    summary["zoom_end"] = session.page_zoom()
+    return summary
+
+
 def run(args):
     build_dir = pathlib.Path(args.build_dir)
     tool = build_dir / "tools" / "zindle-tool" / "zindle-tool"
     folder = pathlib.Path(args.folder or tempfile.mkdtemp(prefix="zindle-practice-"))
     print(f"practice: session folder {folder}", flush=True)
-    with Session(folder, build_dir, seed=args.seed) as session:
+    with Session(folder, build_dir, seed=args.seed, browser=args.browser, wm=args.wm,
+                 zoom=args.zoom, monitors=args.monitors) as session:
         if session.earlier:
             print(f"practice: an earlier session's files were moved to {session.earlier}",
                   flush=True)
         session.start()
         session.browser_rect = session.window_rect(session.browser_window)
         session.companion_rect = session.window_rect(session.companion_window)
-        pid = session.companion_pid()
         if not args.autoplay:
             print("practice: the table and the companion are open; close the companion to end.")
             session.processes["companion"].wait()
             return 0
-
-        # Monitoring: the companion watches the table and shows hints.
-        cpu0, t0 = cpu_seconds(pid), time.monotonic()
-        time.sleep(args.monitor_seconds)
-        cpu_monitor_pct = 100 * (cpu_seconds(pid) - cpu0) / (time.monotonic() - t0)
-
-        session.click_companion_button(AUTOPLAY_BUTTON)
-        cpu1, t1 = cpu_seconds(pid), time.monotonic()
-        session.wait_for_events("hand", max(1, args.hands // 2))
-        session.screenshot("mid-game.bmp")
-        # The companion has counted hand N once it deals hand N + 1.
-        deals = session.wait_for_events("deal", args.hands + 1)[: args.hands + 1]
-        play_seconds = time.monotonic() - t1
-        cpu_play_pct = 100 * (cpu_seconds(pid) - cpu1) / play_seconds
-        peak = peak_rss_mib(pid)
-        code = session.close_companion()
-        if code != 0:
-            print(f"practice: the companion exited with {code}", file=sys.stderr)
-        hands = session.page_events("hand")[: args.hands]
-        summary = summarise(session, hands, deals, play_seconds, cpu_monitor_pct,
-                            cpu_play_pct, peak, tool)
+        summary = play_autoplay(session, tool, args.hands, args.monitor_seconds)
 
     print(f"hands played          {summary['hands']}")
     print(f"decisions             {summary['decisions_ok']} of {summary['decisions']} "
@@ -649,6 +795,13 @@ def main():
     parser.add_argument("--seed", type=int, default=None)
     parser.add_argument("--monitor-seconds", type=float, default=20.0)
     parser.add_argument("--folder", default=None, help="where logs and screenshots go")
+    parser.add_argument("--browser", choices=BROWSERS, default="chromium")
+    parser.add_argument("--wm", choices=list(WINDOW_MANAGERS), default="openbox",
+                        help="window manager of the private display")
+    parser.add_argument("--zoom", type=int, default=100,
+                        help="page zoom in per cent, set before the companion starts")
+    parser.add_argument("--monitors", type=int, choices=(1, 2), default=1,
+                        help="2: a private display of two monitors, the browser on the second")
     args = parser.parse_args()
     if args.autoplay is None:
         args.autoplay = not os.environ.get("DISPLAY")

@@ -1,6 +1,8 @@
 #include "app/qt/CBaseTemplateApp.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -75,23 +77,67 @@ platform::WindowId FindFirstInstanceWindow(const platform::x11::X11Desktop& desk
     return platform::kNoWindow;
 }
 
+/// Keeps the `--layout` file true: rewritten, whole, whenever the window or one of its
+/// buttons is shown, moved or resized (a collapse moves the buttons; a dense screen resizes
+/// the window after it is shown). Several changes in one pass of the event loop give one write.
+class ButtonLayoutWriter : public QObject {
+public:
+    ButtonLayoutWriter(CBaseTemplateDlg& dialog, const char* path) : dialog_(dialog), path_(path) {
+        dialog_.installEventFilter(this);
+        for (const MainControlId id :
+             {kShowHintControl, kPlayHintControl, kAutoPlayControl, kCollapseControl}) {
+            dialog_.Button(id).installEventFilter(this);
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) && !pending_) {
+            pending_ = true;
+            QTimer::singleShot(0, this, [this] { Write(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Write() {
+        pending_ = false;
+        const config::FileWriteResult written =
+            config::WriteFileWhole(path_, dialog_.ButtonLayout());
+        if (!written.Ok() && !warned_) {
+            warned_ = true;
+            std::fprintf(stderr, "zindle: cannot write the button layout to %s: %s\n", path_,
+                         written.error.c_str());
+        }
+    }
+
+    CBaseTemplateDlg& dialog_;
+    const char* path_;
+    bool pending_ = false;
+    bool warned_ = false;
+};
+
 }  // namespace
 
 int CBaseTemplateApp::Run(int argc, char** argv) {
-    // One diagnostic option; everything else is configured through the settings file.
+    // Diagnostic and test options; everything else is configured through the settings file.
     const char* reportPath = nullptr;
+    const char* layoutPath = nullptr;
     std::string tickerUrl;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--report") == 0 && i + 1 < argc) {
             reportPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--layout") == 0 && i + 1 < argc) {
+            layoutPath = argv[++i];
         } else if (std::strcmp(argv[i], "--ticker-url") == 0 && i + 1 < argc) {
             // For tests: the ticker accepts plain http only from a loopback host.
             tickerUrl = argv[++i];
         } else if (std::strcmp(argv[i], "--help") == 0) {
             std::printf(
-                "usage: zindle [--report FILE] [--ticker-url URL]\n"
+                "usage: zindle [--report FILE] [--layout FILE] [--ticker-url URL]\n"
                 "  --report FILE  write the run's statistics, last status line and AutoPlay state\n"
                 "                 to FILE when the window closes (exit status 3 if it cannot)\n"
+                "  --layout FILE  keep FILE up to date with where the window draws its buttons\n"
                 "  --ticker-url URL  fetch the news ticker from URL (tests: loopback)\n");
             return 0;
         }
@@ -152,6 +198,10 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
     // exec() loop would also end when the window hides itself into the tray.
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&dialog, &QDialog::finished, &application, &QCoreApplication::quit);
+    std::optional<ButtonLayoutWriter> layoutWriter;
+    if (layoutPath != nullptr) {
+        layoutWriter.emplace(dialog, layoutPath);
+    }
     dialog.show();
     if (instanceLock && instanceLock->Result() == config::InstanceLock::Outcome::Acquired &&
         !instanceLock->PublishWindow(static_cast<std::uint64_t>(dialog.winId()))) {

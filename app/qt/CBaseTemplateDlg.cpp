@@ -1,7 +1,5 @@
 #include "app/qt/CBaseTemplateDlg.h"
 
-#include <cstdio>
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,8 +15,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "app/ExternalAddresses.h"
 #include "app/TimerIds.h"
@@ -320,6 +320,23 @@ ui::CBitmapBtn& CBaseTemplateDlg::Button(MainControlId id) {
         case kCollapseControl: return collapseButton_;
         default: return showHintButton_;
     }
+}
+
+std::string CBaseTemplateDlg::ButtonLayout() const {
+    std::string layout =
+        "window " + std::to_string(width()) + ' ' + std::to_string(height()) + '\n';
+    const std::pair<const char*, const ui::CBitmapBtn*> buttons[] = {
+        {"show_hint", &showHintButton_},
+        {"play_hint", &playHintButton_},
+        {"autoplay", &autoPlayButton_},
+        {"collapse", &collapseButton_}};
+    for (const auto& [name, button] : buttons) {
+        const QPoint topLeft = button->mapTo(this, QPoint(0, 0));
+        layout += std::string(name) + ' ' + std::to_string(topLeft.x()) + ' ' +
+                  std::to_string(topLeft.y()) + ' ' + std::to_string(button->width()) + ' ' +
+                  std::to_string(button->height()) + '\n';
+    }
+    return layout;
 }
 
 void CBaseTemplateDlg::keyPressEvent(QKeyEvent* event) {

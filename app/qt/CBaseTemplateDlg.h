@@ -88,6 +88,11 @@ public:
     QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
     QMenuBar* MenuBar() const { return menuBar_; }
     ui::CBitmapBtn& Button(MainControlId id);
+    /// Where the window draws its four buttons, for a program that presses them as a user
+    /// would: a line "window WIDTH HEIGHT", then one line "NAME LEFT TOP WIDTH HEIGHT" per
+    /// button (show_hint, play_hint, autoplay, collapse), in pixels of the top-level window
+    /// (menu bar included) at the time of the call.
+    std::string ButtonLayout() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -127,6 +127,29 @@ TEST_F(MainWindowTest, CollapseThenExpandRestoresEveryRectangle) {
     EXPECT_EQ(dialog->Button(app::kCollapseControl).text(), "Collapse");
 }
 
+TEST_F(MainWindowTest, ButtonLayoutSaysWhereTheButtonsAreDrawnInTheWindow) {
+    // A program pressing the buttons from outside reads this instead of guessing the height
+    // of the menu bar above the client area.
+    auto dialog = Make();
+    dialog->show();
+    QApplication::processEvents();
+    const QPoint client = dialog->Client()->mapTo(dialog.get(), QPoint(0, 0));
+    ASSERT_GT(client.y(), 0) << "the menu bar lies above the client area";
+    const auto expected = [&](int collapseOffset) {
+        const auto line = [&](const char* name, int left, int top) {
+            return std::string(name) + ' ' + std::to_string(client.x() + left) + ' ' +
+                   std::to_string(client.y() + top - collapseOffset) + " 96 31\n";
+        };
+        return "window " + std::to_string(dialog->width()) + ' ' +
+               std::to_string(dialog->height()) + '\n' + line("show_hint", 13, 238) +
+               line("play_hint", 13, 269) + line("autoplay", 120, 238) + line("collapse", 120, 269);
+    };
+    EXPECT_EQ(dialog->ButtonLayout(), expected(0));
+    dialog->Cycle().ToggleCollapse();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->ButtonLayout(), expected(232)) << "the buttons move up when collapsed";
+}
+
 struct DpiCase {
     int dpi;
     QSize client;
