@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""A practice session: the practice table in Chromium and the companion beside it, on the
-user's display or on a private Xvfb with openbox, with every click on the display recorded.
+"""A practice session: the practice table in a browser and the companion beside it, on the
+user's display or on a private Xvfb with a window manager, with every click on the display
+recorded.
 
 Used by scripts/practice (the README's first command) and by the end-to-end tests, which
 drive the same pieces through the Session class.
@@ -45,8 +46,11 @@ WINDOW_MANAGERS = {
 # The page zoom levels the browsers step through with Control and +/-, from 100 %.
 ZOOM_STEPS = {
     "chromium": [25, 33, 50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300],
-    "firefox": [30, 50, 67, 80, 90, 100, 110, 120, 133, 150, 170, 200, 240, 300],
+    "firefox": [30, 50, 67, 80, 90, 100, 110, 125, 150, 175, 200, 300],
 }
+# A page reports its zoom through devicePixelRatio, which Firefox rounds to its internal units
+# (110 % shows as 1.09): a zoom within this many per cent of a step is that step.
+ZOOM_TOLERANCE = 2
 FIREFOX_PREFS = {
     "browser.shell.checkDefaultBrowser": False,
     "browser.startup.homepage_override.mstone": "ignore",
@@ -63,6 +67,9 @@ FIREFOX_PREFS = {
     "browser.safebrowsing.malware.enabled": False,
     "browser.safebrowsing.phishing.enabled": False,
     "media.autoplay.default": 0,
+    # The steps of Control and +/-, fixed here so that a session knows them.
+    "toolkit.zoomManager.zoomValues": ",".join(
+        str(step / 100) for step in ZOOM_STEPS["firefox"]),
 }
 COMPANION_TITLE = "Runevault Zindle 3.0 - Vexa version"
 # The companion's buttons, by the names its --layout file gives them.
@@ -159,7 +166,8 @@ def hold_notation(card_text):
 
 class Session:
     def __init__(self, folder, build_dir, seed=None, private_display=None, play_speed=1,
-                 always_hint=True, browser="chromium", wm="openbox", zoom=100, monitors=1):
+                 always_hint=True, browser="chromium", wm="openbox", zoom=100, monitors=1,
+                 dpi=96):
         self.folder = pathlib.Path(folder)
         self.folder.mkdir(parents=True, exist_ok=True)
         self.earlier = set_aside_earlier_session(self.folder)
@@ -181,6 +189,7 @@ class Session:
         self.wm = wm
         self.zoom = zoom
         self.monitors = monitors
+        self.dpi = dpi
         # Two monitors side by side, each 1024 x 768; the browser on the second.
         self.screen_size = (2048, 768) if monitors == 2 else (1280, 1024)
         self.browser_origin = (1024, 0) if monitors == 2 else (0, 0)
@@ -265,8 +274,14 @@ class Session:
         return False
 
     def xdotool(self, *args, check=True, timeout=15):
-        result = subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
-                                env=self.env, timeout=timeout)
+        try:
+            result = subprocess.run(["xdotool", *map(str, args)], capture_output=True,
+                                    text=True, env=self.env, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            if check:
+                raise SessionError(f"xdotool {' '.join(map(str, args))}: no answer in "
+                                   f"{timeout} s") from None
+            return ""
         if check and result.returncode != 0:
             raise SessionError(f"xdotool {' '.join(map(str, args))}: {result.stderr.strip()}")
         return result.stdout.strip()
@@ -279,7 +294,7 @@ class Session:
         read_end, write_end = os.pipe()
         width, height = self.screen_size
         self._start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                             f"{width}x{height}x24", "-dpi", "96", "-nolisten", "tcp",
+                             f"{width}x{height}x24", "-dpi", str(self.dpi), "-nolisten", "tcp",
                              # keeps the monitors set below when the last client leaves
                              "-noreset"],
                     pass_fds=(write_end,))
@@ -289,6 +304,10 @@ class Session:
         if not number:
             raise SessionError("Xvfb did not report a display number")
         self.env["DISPLAY"] = f":{number}"
+        if self.dpi != 96:
+            # Desktops tell programs their DPI through the X resource, as a settings daemon does.
+            subprocess.run(["xrdb", "-merge"], input=f"Xft.dpi: {self.dpi}\n", text=True,
+                           env=self.env, capture_output=True, timeout=15, check=True)
         if self.monitors == 2:
             self.split_screen()
         self.start_window_manager()
@@ -374,10 +393,23 @@ class Session:
         if self.zoom != 100:
             self.set_page_zoom(self.zoom)
 
+    def activate_browser(self):
+        """Brings the browser to the front and gives it the keyboard, as a click on its title
+        bar would (the focus alone where no window manager runs)."""
+        if self.wm != "none" or not self.private_display:
+            self.xdotool("windowactivate", "--sync", self.browser_window, check=False)
+        else:
+            self.xdotool("windowfocus", "--sync", self.browser_window, check=False)
+
     def page_zoom(self):
-        """The zoom the page last reported, in per cent (None before any report)."""
+        """The zoom the page last reported, as the browser's nearest zoom step in per cent (the
+        report itself when no step is near; None before any report)."""
         views = self.page_events("view")
-        return round(views[-1]["zoom"] * 100) if views else None
+        if not views:
+            return None
+        reported = views[-1]["zoom"] * 100
+        nearest = min(ZOOM_STEPS[self.browser], key=lambda step: abs(step - reported))
+        return nearest if abs(nearest - reported) <= ZOOM_TOLERANCE else round(reported)
 
     def set_page_zoom(self, percent):
         """Zooms the page as a user would, with Control and +/- in the browser, and waits for
@@ -388,8 +420,7 @@ class Session:
             raise SessionError(f"the page reports a zoom of {current} %, not a step of "
                                f"{self.browser}")
         delta = steps.index(percent) - steps.index(current)
-        self.xdotool("windowactivate", "--sync", self.browser_window, check=False)
-        self.xdotool("windowfocus", "--sync", self.browser_window, check=False)
+        self.activate_browser()
         key = "ctrl+plus" if delta > 0 else "ctrl+minus"
         for _ in range(abs(delta)):
             self.xdotool("key", "--clearmodifiers", key)
@@ -428,6 +459,8 @@ class Session:
         # is on the second.
         beside = 0 if self.browser_origin[0] > 0 else GAME_SIZE[0] + 16
         self.xdotool("windowmove", self.companion_window, beside, 0, check=False)
+        wait_for(lambda: abs(self.client_rect(self.companion_window)[0] - beside) <= 16,
+                 WINDOW_WAIT_S, "the companion's window beside the game")
         wait_for(lambda: self.companion_buttons(), WINDOW_WAIT_S, "the companion's button layout")
 
     def start(self, companion=True, extra_settings=None):
@@ -723,6 +756,14 @@ def play_autoplay(session, tool, hands, monitor_seconds):
     """Lets the companion watch the table for `monitor_seconds`, then presses AutoPlay, waits
     for `hands` hands and closes the companion; returns the summary of what happened."""
     pid = session.companion_pid()
+    # The player turns to the game after starting the companion; only then does the companion
+    # reset a page zoom, as it sends the keys to the window in front.
+    session.activate_browser()
+    if session.page_zoom() not in (None, 100):
+        wait_for(lambda: session.page_zoom() == 100, WINDOW_WAIT_S,
+                 "the companion to reset the page's zoom to 100 %")
+    # The companion finds the table again at the new zoom within a scan cycle of six ticks
+    # (3 s); AutoPlay pressed before that is ignored, as the companion has no game to play.
     cpu0, t0 = cpu_seconds(pid), time.monotonic()
     time.sleep(monitor_seconds)
     cpu_monitor_pct = 100 * (cpu_seconds(pid) - cpu0) / (time.monotonic() - t0)
@@ -754,13 +795,17 @@ def run(args):
     folder = pathlib.Path(args.folder or tempfile.mkdtemp(prefix="zindle-practice-"))
     print(f"practice: session folder {folder}", flush=True)
     with Session(folder, build_dir, seed=args.seed, browser=args.browser, wm=args.wm,
-                 zoom=args.zoom, monitors=args.monitors) as session:
+                 zoom=args.zoom, monitors=args.monitors, dpi=args.dpi) as session:
         if session.earlier:
             print(f"practice: an earlier session's files were moved to {session.earlier}",
                   flush=True)
+        if not session.private_display and (args.wm != "openbox" or args.monitors != 1 or
+                                            args.dpi != 96):
+            print("practice: --wm, --monitors and --dpi shape a private display only; this is "
+                  f"{session.env['DISPLAY']}, as it is", flush=True)
         session.start()
-        session.browser_rect = session.window_rect(session.browser_window)
-        session.companion_rect = session.window_rect(session.companion_window)
+        session.browser_rect = session.client_rect(session.browser_window)
+        session.companion_rect = session.client_rect(session.companion_window)
         if not args.autoplay:
             print("practice: the table and the companion are open; close the companion to end.")
             session.processes["companion"].wait()
@@ -802,6 +847,8 @@ def main():
                         help="page zoom in per cent, set before the companion starts")
     parser.add_argument("--monitors", type=int, choices=(1, 2), default=1,
                         help="2: a private display of two monitors, the browser on the second")
+    parser.add_argument("--dpi", type=int, default=96,
+                        help="pixels per inch of the private display (Xvfb and Xft.dpi)")
     args = parser.parse_args()
     if args.autoplay is None:
         args.autoplay = not os.environ.get("DISPLAY")
