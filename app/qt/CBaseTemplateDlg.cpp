@@ -45,8 +45,10 @@ constexpr QPoint kAutoPlayPlace(120, 238);
 constexpr QPoint kCollapsePlace(120, 269);
 // The display's control (141 x 109 dialog units at 5, 7) in pixels: x * 6 / 4, y * 13 / 8.
 constexpr QRect kDisplayPlace(5 * 6 / 4, 7 * 13 / 8, 141 * 6 / 4, 109 * 13 / 8);
-// Dense screens: the display's place and the window's growth.
+// Dense screens: the display's place; the client keeps the size of skin bitmap 156.
 constexpr QRect kDenseDisplayPlace(8, 11, 220, 180);
+constexpr int kSkinWidth = 227;
+constexpr int kSkinHeight = 328;
 constexpr int kBaseDpi = 96;
 
 int RandomInt() { return std::rand(); }
@@ -238,9 +240,12 @@ void CBaseTemplateDlg::AdaptToScreenDpi() {
     if (averageDpi <= kBaseDpi) {
         return;
     }
-    const double heightFactor = averageDpi > 144 ? 1.39 : averageDpi > 120 ? 1.21 : 1.18;
     display_.setGeometry(kDenseDisplayPlace);
-    ResizeClient(static_cast<int>(227 * 1.03), static_cast<int>(328 * heightFactor));
+    // The window grows so that the client keeps the skin's room: the menu bar above it grows
+    // with the desktop's font size and the frame is the window manager's own, so the window is
+    // sized from the client outwards rather than to a fixed outer size, which would cut the
+    // skin under a large frame or leave a band below it under a small one.
+    ResizeClient(kSkinWidth, kSkinHeight);
 }
 
 void CBaseTemplateDlg::StartTicker() {

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace x11test {
@@ -79,6 +80,20 @@ std::unique_ptr<XServer> XServer::Start(const Config& config, std::string& error
         return nullptr;
     }
     server->displayName_ = ":" + *number;
+    if (config.fontDpi) {
+        // The server runs with -noreset, so the property outlives this connection.
+        Display* resources = XOpenDisplay(server->displayName_.c_str());
+        if (resources == nullptr) {
+            error = "XOpenDisplay " + server->displayName_ + " failed";
+            return nullptr;
+        }
+        const std::string text = "Xft.dpi:\t" + std::to_string(config.dpi) + "\n";
+        XChangeProperty(resources, DefaultRootWindow(resources), XA_RESOURCE_MANAGER, XA_STRING, 8,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(text.data()),
+                        static_cast<int>(text.size()));
+        XSync(resources, False);
+        XCloseDisplay(resources);
+    }
     if (!config.windowManager) {
         return server;
     }

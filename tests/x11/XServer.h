@@ -15,6 +15,9 @@ public:
     struct Config {
         bool windowManager = false;
         int dpi = 96;
+        /// Also publish the DPI as the desktop's font setting (the Xft.dpi X resource), as a
+        /// desktop's settings daemon does; toolkits size their fonts, menus included, by it.
+        bool fontDpi = false;
         int width = 1280;
         int height = 1024;
     };

@@ -290,8 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, ZindleStartTest,
     ::testing::Values(StartCase{"96dpi-escape", 96, {227, 328}, Ending::Escape},
                       StartCase{"96dpi-close", 96, {227, 328}, Ending::CloseButton},
-                      StartCase{"144dpi-close", 144, {233, 396}, Ending::CloseButton},
-                      StartCase{"120dpi-escape", 120, {233, 387}, Ending::Escape}),
+                      StartCase{"144dpi-close", 144, {227, 328}, Ending::CloseButton},
+                      StartCase{"120dpi-escape", 120, {227, 328}, Ending::Escape}),
     [](const ::testing::TestParamInfo<StartCase>& info) {
         std::string name = info.param.name;
         for (char& c : name) {
@@ -301,6 +301,103 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+/// What a window shows at one density: its client pixels, and the heights of the whole window
+/// and of the part above the client (the menu bar).
+struct DenseShot {
+    int dpi = 0;
+    screen::CxImage client;
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int menuHeight = 0;
+};
+
+/// Starts `zindle` on a private X server of `dpi` pixels per inch, published as the desktop's
+/// font setting too, waits for its first status line and captures the window.
+void ShootAtDpi(int dpi, DenseShot& shot) {
+    std::string error;
+    x11test::XServer::Config config;
+    config.dpi = dpi;
+    config.fontDpi = true;
+    std::unique_ptr<x11test::XServer> server = x11test::XServer::Start(config, error);
+    ASSERT_TRUE(server) << error;
+    std::unique_ptr<platform::x11::X11Desktop> desktop =
+        platform::x11::X11Desktop::Open(server->DisplayName().c_str(), error);
+    ASSERT_TRUE(desktop) << error;
+    const std::filesystem::path folder = MakeFolder("dpi" + std::to_string(dpi));
+    Zindle zindle(server->DisplayName(), folder);
+    const std::optional<FoundWindow> found = WaitForWindow(*desktop, {227, 328});
+    ASSERT_TRUE(found.has_value())
+        << "no window with the skin's 227 x 328 client at " << dpi << " DPI; log:\n"
+        << zindle.Log();
+    const platform::Rect& client = found->client;
+    const platform::Rect statusLine{client.left + 9, client.bottom - 19, client.right - 75,
+                                    client.bottom - 2};
+    const auto deadline = Clock::now() + kStartLimit;
+    while (Clock::now() < deadline && CountWhitePixels(*desktop, statusLine) < 20) {
+        std::this_thread::sleep_for(kPollStep);
+    }
+    ASSERT_GE(CountWhitePixels(*desktop, statusLine), 20) << "no status line at " << dpi;
+    const std::optional<platform::Rect> outer = desktop->OuterRect(found->top);
+    ASSERT_TRUE(outer.has_value());
+    platform::Image24 image;
+    ASSERT_TRUE(
+        desktop->Capture({client.left, client.top}, client.Width(), client.Height(), image));
+    ASSERT_TRUE(shot.client.CreateFromBitmap(std::move(image)));
+    shot.dpi = dpi;
+    shot.windowWidth = outer->Width();
+    shot.windowHeight = outer->Height();
+    shot.menuHeight = client.top - outer->top;
+    SaveScreenshot(*desktop, found->top, "zindle-window-" + std::to_string(dpi) + "dpi.bmp");
+    std::filesystem::remove_all(folder);
+}
+
+// On denser screens the window grows around the skin instead of stretching its client: the
+// menu bar gets taller with the desktop's font, while the skin, the buttons and the text lines
+// keep the places they have at 96 DPI, pixel for pixel. Only the hint display moves and grows,
+// and the news ticker's corner is left out (its text comes from the network).
+TEST(ZindleDenseScreens, TheWindowGrowsAroundTheSkinsLayout) {
+    std::vector<DenseShot> shots(4);
+    const int dpis[] = {96, 120, 144, 192};
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        ShootAtDpi(dpis[i], shots[i]);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    const DenseShot& base = shots[0];
+    const platform::Rect display{7, 11, 7 + 221, 11 + 181};  // both places of the display
+    const platform::Rect ticker{227 - 75, 328 - 17, 227 - 4, 328 - 3};
+    const auto inside = [](const platform::Rect& r, int x, int y) {
+        return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+    };
+    for (std::size_t i = 1; i < shots.size(); ++i) {
+        const DenseShot& shot = shots[i];
+        int differing = 0;
+        std::string first;
+        for (int y = 0; y < 328; ++y) {
+            for (int x = 0; x < 227; ++x) {
+                if (inside(display, x, y) || inside(ticker, x, y)) {
+                    continue;
+                }
+                // The picture's rows run bottom-up.
+                const screen::RgbQuad a = base.client.PixelColor(x, 327 - y);
+                const screen::RgbQuad b = shot.client.PixelColor(x, 327 - y);
+                if (a.red != b.red || a.green != b.green || a.blue != b.blue) {
+                    if (differing++ == 0) {
+                        first = std::to_string(x) + "," + std::to_string(y);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0) << shot.dpi << " DPI differs from 96 DPI first at " << first;
+        EXPECT_EQ(shot.windowWidth, base.windowWidth) << shot.dpi;
+        EXPECT_GE(shot.menuHeight, shots[i - 1].menuHeight) << shot.dpi;
+        EXPECT_EQ(shot.windowHeight, shot.menuHeight + 328) << shot.dpi;
+    }
+    EXPECT_GT(shots.back().menuHeight, base.menuHeight)
+        << "the menu bar does not grow with the desktop's font";
+}
 
 // The play cycle recognises the bug-report dialog by its X11 class and title, although Qt
 // gives every window of a program the program's own class.

@@ -160,15 +160,19 @@ class MainWindowDpiTest : public MainWindowTest, public ::testing::WithParamInte
 TEST_P(MainWindowDpiTest, DenseScreensGrowTheWindow) {
     auto dialog = Make(GetParam().dpi);
     EXPECT_EQ(dialog->Client()->size(), GetParam().client);
-    if (GetParam().dpi > 96) {
-        EXPECT_EQ(dialog->Display().geometry(), QRect(8, 11, 220, 180));
-    }
+    EXPECT_EQ(dialog->Display().geometry(),
+              GetParam().dpi > 96 ? QRect(8, 11, 220, 180) : QRect(7, 11, 211, 177));
+    // The text lines stay on the skin's own places.
+    EXPECT_EQ(dialog->TextRectangles()[0], (platform::Rect{9, 328 - 19, 152, 328 - 2}));
 }
 
+// The client keeps the skin's size at every density; what grows is the window around it (its
+// menu bar with the desktop's font, its frame with the window manager's), which the x11 window
+// tests measure on real X servers.
 INSTANTIATE_TEST_SUITE_P(Screens, MainWindowDpiTest,
-                         ::testing::Values(DpiCase{96, {227, 328}}, DpiCase{97, {233, 387}},
-                                           DpiCase{120, {233, 387}}, DpiCase{121, {233, 396}},
-                                           DpiCase{144, {233, 396}}, DpiCase{145, {233, 455}}));
+                         ::testing::Values(DpiCase{96, {227, 328}}, DpiCase{97, {227, 328}},
+                                           DpiCase{120, {227, 328}}, DpiCase{144, {227, 328}},
+                                           DpiCase{192, {227, 328}}));
 
 TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
     auto dialog = Make();
