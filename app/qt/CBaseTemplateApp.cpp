@@ -9,6 +9,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/PlayState.h"
 #include "app/qt/CBaseTemplateDlg.h"
@@ -184,7 +186,21 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
                      instanceLock ? instanceLock->Error().c_str() : "no runtime or home folder");
     }
 
+    // A desktop's scale factors for Qt programs (set by some desktops for dense screens) would
+    // scale the window a second time as well. They are read when the application object is
+    // made; programs the companion opens, the browser among them, get them back.
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> scaleVariables;
+    for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"}) {
+        scaleVariables.emplace_back(
+            name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        qunsetenv(name);
+    }
     QApplication application(argc, argv);
+    for (const auto& [name, value] : scaleVariables) {
+        if (value) {
+            qputenv(name, *value);
+        }
+    }
     QApplication::setApplicationName(QStringLiteral("runevault-zindle"));
     QGuiApplication::setDesktopFileName(QStringLiteral("runevault-zindle"));
 

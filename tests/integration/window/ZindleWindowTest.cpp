@@ -2,9 +2,8 @@
 // right client size, "Game Not Found" on its status line within a second, and Escape or the
 // close button ending it with exit code 0 and nothing left running.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -18,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/x11/X11Desktop.h"
@@ -45,7 +45,8 @@ constexpr auto kPollStep = 20ms;
 class Zindle {
 public:
     Zindle(const std::optional<std::string>& display, const std::filesystem::path& folder,
-           const char* program = ZINDLE_PROGRAM)
+           const char* program = ZINDLE_PROGRAM,
+           const std::vector<std::pair<std::string, std::string>>& environment = {})
         : logPath_(folder / "zindle.log") {
         pid_ = fork();
         if (pid_ == 0) {
@@ -66,6 +67,9 @@ public:
             }
             setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
             setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+            for (const auto& [name, value] : environment) {
+                setenv(name.c_str(), value.c_str(), 1);
+            }
             execl(program, program, static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -229,6 +233,8 @@ struct StartCase {
     int dpi;
     platform::Size client;
     Ending ending;
+    /// A desktop's scale factor for Qt programs, if any ("QT_SCALE_FACTOR=2").
+    const char* scaleVariable = nullptr;
 };
 
 class ZindleStartTest : public ::testing::TestWithParam<StartCase> {};
@@ -245,7 +251,13 @@ TEST_P(ZindleStartTest, ShowsTheSkinnedWindowReadsGameNotFoundAndEndsCleanly) {
     ASSERT_TRUE(desktop) << error;
 
     const std::filesystem::path folder = MakeFolder(param.name);
-    Zindle zindle(server->DisplayName(), folder);
+    std::vector<std::pair<std::string, std::string>> environment;
+    if (param.scaleVariable != nullptr) {
+        const std::string variable = param.scaleVariable;
+        const std::size_t equals = variable.find('=');
+        environment.emplace_back(variable.substr(0, equals), variable.substr(equals + 1));
+    }
+    Zindle zindle(server->DisplayName(), folder, ZINDLE_PROGRAM, environment);
     ASSERT_GT(zindle.Pid(), 0);
 
     const std::optional<FoundWindow> found = WaitForWindow(*desktop, param.client);
@@ -288,10 +300,16 @@ TEST_P(ZindleStartTest, ShowsTheSkinnedWindowReadsGameNotFoundAndEndsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, ZindleStartTest,
-    ::testing::Values(StartCase{"96dpi-escape", 96, {227, 328}, Ending::Escape},
-                      StartCase{"96dpi-close", 96, {227, 328}, Ending::CloseButton},
-                      StartCase{"144dpi-close", 144, {227, 328}, Ending::CloseButton},
-                      StartCase{"120dpi-escape", 120, {227, 328}, Ending::Escape}),
+    ::testing::Values(
+        StartCase{"96dpi-escape", 96, {227, 328}, Ending::Escape},
+        StartCase{"96dpi-close", 96, {227, 328}, Ending::CloseButton},
+        StartCase{"144dpi-close", 144, {227, 328}, Ending::CloseButton},
+        StartCase{"120dpi-escape", 120, {227, 328}, Ending::Escape},
+        // The companion sizes itself for the screen; a scale factor the desktop
+        // sets for Qt programs would scale it a second time.
+        StartCase{"scale2-close", 96, {227, 328}, Ending::CloseButton, "QT_SCALE_FACTOR=2"},
+        StartCase{
+            "screenscale2-escape", 96, {227, 328}, Ending::Escape, "QT_SCREEN_SCALE_FACTORS=2"}),
     [](const ::testing::TestParamInfo<StartCase>& info) {
         std::string name = info.param.name;
         for (char& c : name) {
