@@ -12,7 +12,8 @@ namespace xwayland {
 inline constexpr const char* kNoticeTitle = "Runevault Zindle: no game window";
 inline constexpr const char* kNoticeText =
     "This is a Wayland session, and the companion sees only browsers that run under XWayland. "
-    "Start Chromium with --ozone-platform=x11, or Firefox with MOZ_ENABLE_WAYLAND=0.";
+    "Start Chromium with --ozone-platform=x11, or Firefox with MOZ_ENABLE_WAYLAND=0; "
+    "or log in to an X11 session.";
 
 /// Whether the notice is due now. `waylandDisplay` is the value of WAYLAND_DISPLAY ("" when
 /// it is unset or empty: no Wayland session), `gameWindowFound` whether the last look found a
