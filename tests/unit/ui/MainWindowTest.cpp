@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -27,6 +28,7 @@
 #include "app/qt/CAboutDlg.h"
 #include "app/qt/CBaseTemplateDlg.h"
 #include "config/SettingsFile.h"
+#include "config/qt/CProgramOptions.h"
 #include "ticker/StatusBarTicker.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/VirtualTime.h"
@@ -196,6 +198,67 @@ INSTANTIATE_TEST_SUITE_P(Settings, MainWindowAlwaysOnTopTest,
                          ::testing::Values(AlwaysOnTopCase{false, true},
                                            AlwaysOnTopCase{false, false},
                                            AlwaysOnTopCase{true, false}));
+
+// "Always on top" unchecked in the options dialog: OK takes the window off the top, Cancel
+// leaves it; neither moves nor resizes it.
+struct OptionsCase {
+    const char* name;
+    bool ok;
+    bool onTopAfter;
+};
+
+class MainWindowOptionsTest : public MainWindowTest,
+                              public ::testing::WithParamInterface<OptionsCase> {};
+
+TEST_P(MainWindowOptionsTest, AlwaysOnTopUncheckedInProgramOptions) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::filesystem::path file = folder.filePath("Quorvane.ini").toStdString();
+    ASSERT_TRUE(config::SaveSettings(config::Settings{}, file).Ok());
+    auto dialog = Make(false, {}, file);
+    dialog->show();
+    ASSERT_TRUE(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    const QRect before = dialog->geometry();
+    QAction* optionsItem = nullptr;
+    for (QAction* menuAction : dialog->MenuBar()->actions()) {
+        for (QAction* item : menuAction->menu()->actions()) {
+            if (item->text() == "Program options") {
+                optionsItem = item;
+            }
+        }
+    }
+    ASSERT_NE(optionsItem, nullptr);
+
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* options = dynamic_cast<config::CProgramOptions*>(QApplication::activeModalWidget());
+        if (options == nullptr) {
+            return;
+        }
+        seen = true;
+        options->AlwaysOnTopBox()->setChecked(false);
+        if (GetParam().ok) {
+            options->OnOk();
+        } else {
+            options->reject();
+        }
+    });
+    optionsItem->trigger();
+
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(settings.AlwaysOnTop, GetParam().onTopAfter);
+    EXPECT_EQ(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint), GetParam().onTopAfter);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->geometry(), before);
+    dialog->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, MainWindowOptionsTest,
+                         ::testing::Values(OptionsCase{"Ok", true, false},
+                                           OptionsCase{"Cancel", false, true}),
+                         [](const ::testing::TestParamInfo<OptionsCase>& info) {
+                             return info.param.name;
+                         });
 
 /// Receives the addresses the About box opens instead of a browser.
 class OpenedUrls : public QObject {
