@@ -1,31 +1,41 @@
 # `cpack -G DEB` in a build folder makes the Debian package of what `cmake --install` puts on a
 # system (cmake/ZindleInstall.cmake): the program, zindle-tool, the help library in the
 # package's private library folder, the instructions page, the menu entry and its icon, plus
-# the copyright file and the changelog that every Debian package carries. Binaries are stripped;
+# the manual pages, and the copyright file and the changelog that every Debian package carries. Binaries are stripped;
 # the package's dependencies are computed from the binaries by dpkg-shlibdeps.
 set(ZINDLE_PACKAGE_NAME runevault-zindle)
 set(ZINDLE_PACKAGE_RELEASE 1)
 set(ZINDLE_PACKAGE_MAINTAINER "Zindle team <support@zindle.example>")
 
-# Debian's documentation folder: the copyright file as it is, the changelog compressed the way
-# Debian tools expect (gzip -9, no name and no time stamp in the header, so the package is the
-# same on every build).
+# Debian's documentation folder holds the copyright file as it is and the changelog compressed;
+# the manual pages are compressed too. Compressed the way Debian tools expect (gzip -9, no
+# name and no time stamp in the header), so the package is the same on every build.
 set(zindle_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${ZINDLE_PACKAGE_NAME})
-set(zindle_changelog_gz ${CMAKE_CURRENT_BINARY_DIR}/package-doc/changelog.Debian.gz)
+set(zindle_gzip_dir ${CMAKE_CURRENT_BINARY_DIR}/package-doc)
 find_program(ZINDLE_GZIP gzip)
-if(ZINDLE_GZIP)
-    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/package-doc)
-    execute_process(
-        COMMAND ${ZINDLE_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/res/package/changelog
-        OUTPUT_FILE ${zindle_changelog_gz}
-        RESULT_VARIABLE zindle_gzip_result)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                 ${PROJECT_SOURCE_DIR}/res/package/changelog)
-    if(zindle_gzip_result EQUAL 0)
-        install(FILES ${zindle_changelog_gz} DESTINATION ${zindle_doc_dir})
+# zindle_install_gzipped(SOURCE NAME DESTINATION): installs SOURCE compressed as NAME.
+function(zindle_install_gzipped source name destination)
+    if(NOT ZINDLE_GZIP)
+        message(WARNING "gzip not found: ${name} is not installed")
+        return()
     endif()
-endif()
+    file(MAKE_DIRECTORY ${zindle_gzip_dir})
+    execute_process(
+        COMMAND ${ZINDLE_GZIP} -9 -n -c ${source}
+        OUTPUT_FILE ${zindle_gzip_dir}/${name}
+        RESULT_VARIABLE result)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+    if(result EQUAL 0)
+        install(FILES ${zindle_gzip_dir}/${name} DESTINATION ${destination})
+    endif()
+endfunction()
+zindle_install_gzipped(${PROJECT_SOURCE_DIR}/res/package/changelog changelog.Debian.gz
+                       ${zindle_doc_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/res/package/copyright DESTINATION ${zindle_doc_dir})
+foreach(page zindle.1 zindle-tool.1)
+    zindle_install_gzipped(${PROJECT_SOURCE_DIR}/res/man/${page} ${page}.gz
+                           ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${ZINDLE_PACKAGE_NAME})
