@@ -1,8 +1,9 @@
 # `cpack -G DEB` in a build folder makes the Debian package of what `cmake --install` puts on a
 # system (cmake/ZindleInstall.cmake): the program, zindle-tool, the help library in the
 # package's private library folder, the instructions page, the menu entry and its icon, plus
-# the manual pages, and the copyright file and the changelog that every Debian package carries. Binaries are stripped;
-# the package's dependencies are computed from the binaries by dpkg-shlibdeps.
+# the manual pages, and the copyright file and the changelog that every Debian package
+# carries. Binaries are stripped; the package's dependencies are computed from the binaries by
+# dpkg-shlibdeps.
 set(ZINDLE_PACKAGE_NAME runevault-zindle)
 set(ZINDLE_PACKAGE_RELEASE 1)
 set(ZINDLE_PACKAGE_MAINTAINER "Zindle team <support@zindle.example>")
