@@ -4,11 +4,11 @@
 if(TARGET zindle)
     # The installed program finds the help library wherever the tree is unpacked.
     set_target_properties(zindle PROPERTIES
-        INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+        INSTALL_RPATH "$ORIGIN/../${ZINDLE_PRIVATE_LIBDIR}")
     install(TARGETS zindle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 if(TARGET zindle_help)
-    install(TARGETS zindle_help LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    install(TARGETS zindle_help LIBRARY DESTINATION ${ZINDLE_PRIVATE_LIBDIR})
 endif()
 if(TARGET zindle-tool)
     install(TARGETS zindle-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -208,7 +208,7 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
     config::Settings settings;
     PlayState playState;
     CBaseTemplateDlg dialog(
-        CBaseTemplateDlg::Services{*desktop, clock, settings, playState, true, tickerUrl});
+        CBaseTemplateDlg::Services{*desktop, clock, settings, playState, true, tickerUrl, {}});
     dialog.OnInitDialog();
     // The program runs until the window is closed (close button, Escape, Exit). A modal
     // exec() loop would also end when the window hides itself into the tray.

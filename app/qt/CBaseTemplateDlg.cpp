@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QSoundEffect>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
@@ -22,6 +23,7 @@
 
 #include "app/ExternalAddresses.h"
 #include "app/TimerIds.h"
+#include "app/XWaylandNotice.h"
 #include "app/qt/CAboutDlg.h"
 #include "config/ProgramPaths.h"
 #include "config/SettingsFile.h"
@@ -50,6 +52,8 @@ constexpr QRect kDenseDisplayPlace(8, 11, 220, 180);
 constexpr int kSkinWidth = 227;
 constexpr int kSkinHeight = 328;
 constexpr int kBaseDpi = 96;
+// How long the XWayland notice stays in the notification area.
+constexpr int kNoticeShownMs = 15000;
 
 int RandomInt() { return std::rand(); }
 
@@ -107,7 +111,15 @@ CBaseTemplateDlg::CBaseTemplateDlg(Services services, QWidget* parent)
             [this] { playCycle_.ToggleAutoPlay(); });
     connect(&collapseButton_, &QAbstractButton::clicked, this,
             [this] { playCycle_.ToggleCollapse(); });
-    timers_.SetHandler([this](unsigned timerId) { playCycle_.OnTimer(timerId); });
+    timers_.SetHandler([this](unsigned timerId) {
+        playCycle_.OnTimer(timerId);
+        if (timerId == kMonitorTimer) {
+            ShowXWaylandNoticeIfDue();
+        }
+    });
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY")) {
+        waylandDisplay_ = wayland;
+    }
     BuildMenus();
 }
 
@@ -135,7 +147,7 @@ bool CBaseTemplateDlg::OnInitDialog() {
     // 6. The engine's random choices depend on this seed.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     // 7. The settings.
-    config::LoadSettings(services_.settings);
+    config::LoadSettings(services_.settings, SettingsFile());
     // 8. Topmost or explicitly not.
     ApplyAlwaysOnTop();
     // 9. The start-up sound.
@@ -295,13 +307,17 @@ void CBaseTemplateDlg::PlayStartSound() {
 }
 
 void CBaseTemplateDlg::OnOptions() {
-    config::CProgramOptions dialog(services_.settings, config::SettingsFilePath(), playIcon_,
-                                   browseIcon_, this);
+    config::CProgramOptions dialog(services_.settings, SettingsFile(), playIcon_, browseIcon_,
+                                   this);
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
-    config::LoadSettings(services_.settings);
+    config::LoadSettings(services_.settings, SettingsFile());
     ApplyAlwaysOnTop();
+}
+
+std::filesystem::path CBaseTemplateDlg::SettingsFile() const {
+    return services_.settingsFile.empty() ? config::SettingsFilePath() : services_.settingsFile;
 }
 
 void CBaseTemplateDlg::OnRoom(const char* tab) {
@@ -371,6 +387,34 @@ void CBaseTemplateDlg::changeEvent(QEvent* event) {
 void CBaseTemplateDlg::RemoveTrayIcon() {
     if (trayIcon_ != nullptr) {
         trayIcon_->hide();
+    }
+}
+
+void CBaseTemplateDlg::ShowXWaylandNoticeIfDue() {
+    if (!xwayland::ShouldShowNotice(waylandDisplay_, screen_.HasGameWindow(),
+                                    xwaylandNoticeShown_)) {
+        return;
+    }
+    xwaylandNoticeShown_ = true;
+    // The status line keeps its own text; the notice goes to the log and the tray.
+    std::fprintf(stderr, "zindle: %s\n", xwayland::kNoticeText);
+    if (trayIcon_ == nullptr || !QSystemTrayIcon::isSystemTrayAvailable() ||
+        !QSystemTrayIcon::supportsMessages()) {
+        return;
+    }
+    // A message needs a shown icon; an icon shown only for the message goes with it, unless
+    // the window has gone to the tray meanwhile.
+    const bool iconWasShown = trayIcon_->isVisible();
+    trayIcon_->show();
+    trayIcon_->showMessage(QString::fromLatin1(xwayland::kNoticeTitle),
+                           QString::fromLatin1(xwayland::kNoticeText),
+                           QSystemTrayIcon::Information, kNoticeShownMs);
+    if (!iconWasShown) {
+        QTimer::singleShot(kNoticeShownMs, this, [this] {
+            if (isVisible()) {
+                RemoveTrayIcon();
+            }
+        });
     }
 }
 

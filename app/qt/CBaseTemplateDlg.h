@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QPointer>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -66,6 +67,8 @@ public:
         bool startTicker = true;
         /// The ticker file's address; the maker's endpoint unless a test names a loopback one.
         std::string tickerUrl;
+        /// The settings file; empty: its usual place (config::SettingsFilePath).
+        std::filesystem::path settingsFile;
     };
 
     explicit CBaseTemplateDlg(Services services, QWidget* parent = nullptr);
@@ -87,6 +90,10 @@ public:
     QtTimerHost& Timers() { return timers_; }
     QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
     QMenuBar* MenuBar() const { return menuBar_; }
+    /// The news ticker while it runs; nullptr when start-up left it out (Control held).
+    const ticker::StatusBarTicker* Ticker() const { return ticker_.get(); }
+    /// Whether this run has told the user how to start the browser under XWayland.
+    bool XWaylandNoticeShown() const { return xwaylandNoticeShown_; }
     ui::CBitmapBtn& Button(MainControlId id);
     /// Where the window draws its four buttons, for a program that presses them as a user
     /// would: a line "window WIDTH HEIGHT", then one line "NAME LEFT TOP WIDTH HEIGHT" per
@@ -124,6 +131,8 @@ private:
     void PlayStartSound();
     void RemoveTrayIcon();
     void PumpMessages();
+    void ShowXWaylandNoticeIfDue();
+    std::filesystem::path SettingsFile() const;
 
     Services services_;
     engine::ScreenReadings readings_;
@@ -148,6 +157,9 @@ private:
     std::unique_ptr<ticker::StatusBarTicker> ticker_;
     std::shared_ptr<ticker::QtTickerWindowHost> tickerHost_;
     bool pumping_ = false;
+    /// WAYLAND_DISPLAY at start-up; empty outside a Wayland session.
+    std::string waylandDisplay_;
+    bool xwaylandNoticeShown_ = false;
 };
 
 }  // namespace app

@@ -15,7 +15,10 @@ set(expected
     ${LIBDIR}/libzindlehelp.so
     ${DATADIR}/runevault-zindle/docs/instructions.html
     ${DATADIR}/applications/runevault-zindle.desktop
-    ${DATADIR}/icons/hicolor/64x64/apps/runevault-zindle.png)
+    ${DATADIR}/icons/hicolor/64x64/apps/runevault-zindle.png
+    ${DATADIR}/doc/runevault-zindle/copyright
+    ${DATADIR}/man/man1/zindle.1.gz
+    ${DATADIR}/man/man1/zindle-tool.1.gz)
 foreach(file IN LISTS expected)
     if(NOT EXISTS ${PREFIX}/${file})
         message(FATAL_ERROR "not installed: ${file}")

@@ -442,6 +442,54 @@ TEST(BugReportWindow, CarriesItsOwnClassAndTitle) {
     std::filesystem::remove_all(folder);
 }
 
+// In a Wayland session where no browser shows up as an X client, the companion says once how
+// to start one under XWayland (on stderr, and in the tray where there is one), and goes on
+// reading "Game Not Found".
+TEST(ZindleInAWaylandSession, TellsOnceHowToStartTheBrowserUnderXWayland) {
+    std::string error;
+    std::unique_ptr<x11test::XServer> server = x11test::XServer::Start({}, error);
+    ASSERT_TRUE(server) << error;
+    std::unique_ptr<platform::x11::X11Desktop> desktop =
+        platform::x11::X11Desktop::Open(server->DisplayName().c_str(), error);
+    ASSERT_TRUE(desktop) << error;
+    const std::filesystem::path folder = MakeFolder("wayland");
+    // The child inherits the variable; the test's own environment gets its old value back.
+    const char* oldWayland = std::getenv("WAYLAND_DISPLAY");
+    const std::optional<std::string> restore =
+        oldWayland ? std::optional<std::string>(oldWayland) : std::nullopt;
+    setenv("WAYLAND_DISPLAY", "wayland-zindle-test", 1);
+    Zindle zindle(server->DisplayName(), folder);
+    if (restore) {
+        setenv("WAYLAND_DISPLAY", restore->c_str(), 1);
+    } else {
+        unsetenv("WAYLAND_DISPLAY");
+    }
+    const std::optional<FoundWindow> found = WaitForWindow(*desktop, {227, 328});
+    ASSERT_TRUE(found.has_value()) << zindle.Log();
+
+    const std::string notice = "--ozone-platform=x11, or Firefox with MOZ_ENABLE_WAYLAND=0";
+    const auto deadline = Clock::now() + kStartLimit;
+    while (zindle.Log().find(notice) == std::string::npos && Clock::now() < deadline) {
+        std::this_thread::sleep_for(kPollStep);
+    }
+    ASSERT_NE(zindle.Log().find(notice), std::string::npos) << zindle.Log();
+    const platform::Rect& client = found->client;
+    EXPECT_GE(CountWhitePixels(*desktop, {client.left + 9, client.bottom - 19, client.right - 75,
+                                          client.bottom - 2}),
+              20)
+        << "the status line keeps its text";
+
+    XInput input(server->DisplayName());
+    ASSERT_TRUE(input.IsOpen());
+    input.RequestClose(found->top);
+    const std::optional<int> code = zindle.WaitExit(kExitLimit);
+    ASSERT_TRUE(code.has_value()) << zindle.Log();
+    EXPECT_EQ(*code, 0);
+    const std::string log = zindle.Log();
+    EXPECT_EQ(log.find(notice), log.rfind(notice)) << "said more than once:\n" << log;
+    std::filesystem::remove_all(folder);
+}
+
 TEST(ZindleWithoutDisplay, SaysSoAndExitsWithOne) {
     const std::filesystem::path folder = MakeFolder("nodisplay");
     Zindle zindle(std::nullopt, folder);

@@ -3,17 +3,33 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDesktopServices>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+#include <QtTest/QTest>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "app/ExternalAddresses.h"
+#include "app/PlayCycle.h"
 #include "app/TimerIds.h"
+#include "app/qt/CAboutDlg.h"
 #include "app/qt/CBaseTemplateDlg.h"
+#include "config/SettingsFile.h"
+#include "config/qt/CProgramOptions.h"
+#include "ticker/StatusBarTicker.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/VirtualTime.h"
 
@@ -26,9 +42,30 @@ protected:
     std::unique_ptr<CBaseTemplateDlg> Make(int dpi = 96) {
         desktop.SetDpi(dpi);
         auto dialog = std::make_unique<CBaseTemplateDlg>(
-            CBaseTemplateDlg::Services{desktop, time, settings, playState, false, {}});
+            CBaseTemplateDlg::Services{desktop, time, settings, playState, false, {}, {}});
         dialog->OnInitDialog();
         return dialog;
+    }
+    /// Start-up with everything given: the ticker, its address and the settings file.
+    std::unique_ptr<CBaseTemplateDlg> Make(bool startTicker, std::string tickerUrl,
+                                           std::filesystem::path settingsFile) {
+        auto dialog = std::make_unique<CBaseTemplateDlg>(CBaseTemplateDlg::Services{
+            desktop, time, settings, playState, startTicker, std::move(tickerUrl),
+            std::move(settingsFile)});
+        dialog->OnInitDialog();
+        return dialog;
+    }
+    /// Runs the event loop until `done` holds, at most `limitMs`; whether it came to hold.
+    static bool ProcessEventsUntil(const std::function<bool()>& done, int limitMs = 5000) {
+        const QDeadlineTimer deadline(limitMs);
+        while (!done()) {
+            if (deadline.hasExpired()) {
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
+                                            50);
+        }
+        return true;
     }
     static std::map<std::string, QRect> ButtonRects(CBaseTemplateDlg& dialog) {
         std::map<std::string, QRect> rects;
@@ -150,6 +187,271 @@ TEST_F(MainWindowTest, ButtonLayoutSaysWhereTheButtonsAreDrawnInTheWindow) {
     EXPECT_EQ(dialog->ButtonLayout(), expected(232)) << "the buttons move up when collapsed";
 }
 
+// The setting as the settings file holds it, whatever the program held before start-up.
+struct AlwaysOnTopCase {
+    bool inFile;
+    bool before;
+};
+
+class MainWindowAlwaysOnTopTest : public MainWindowTest,
+                                  public ::testing::WithParamInterface<AlwaysOnTopCase> {};
+
+TEST_P(MainWindowAlwaysOnTopTest, TheWindowFlagFollowsTheSettingsFile) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::filesystem::path file = folder.filePath("Quorvane.ini").toStdString();
+    config::Settings stored;
+    stored.AlwaysOnTop = GetParam().inFile;
+    ASSERT_TRUE(config::SaveSettings(stored, file).Ok());
+    settings.AlwaysOnTop = GetParam().before;
+
+    auto dialog = Make(false, {}, file);
+    EXPECT_EQ(settings.AlwaysOnTop, GetParam().inFile);
+    EXPECT_EQ(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint), GetParam().inFile);
+    // Shown, the window keeps the choice (changing a flag re-creates the native window).
+    dialog->show();
+    EXPECT_EQ(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint), GetParam().inFile);
+    ASSERT_NE(dialog->windowHandle(), nullptr);
+    EXPECT_EQ(dialog->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint),
+              GetParam().inFile);
+    dialog->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, MainWindowAlwaysOnTopTest,
+                         ::testing::Values(AlwaysOnTopCase{false, true},
+                                           AlwaysOnTopCase{false, false},
+                                           AlwaysOnTopCase{true, false}));
+
+// "Always on top" unchecked in the options dialog: OK takes the window off the top, Cancel
+// leaves it; neither moves nor resizes it.
+struct OptionsCase {
+    const char* name;
+    bool ok;
+    bool onTopAfter;
+};
+
+class MainWindowOptionsTest : public MainWindowTest,
+                              public ::testing::WithParamInterface<OptionsCase> {};
+
+TEST_P(MainWindowOptionsTest, AlwaysOnTopUncheckedInProgramOptions) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::filesystem::path file = folder.filePath("Quorvane.ini").toStdString();
+    ASSERT_TRUE(config::SaveSettings(config::Settings{}, file).Ok());
+    auto dialog = Make(false, {}, file);
+    dialog->show();
+    ASSERT_TRUE(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    const QRect before = dialog->geometry();
+    QAction* optionsItem = nullptr;
+    for (QAction* menuAction : dialog->MenuBar()->actions()) {
+        for (QAction* item : menuAction->menu()->actions()) {
+            if (item->text() == "Program options") {
+                optionsItem = item;
+            }
+        }
+    }
+    ASSERT_NE(optionsItem, nullptr);
+
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* options = dynamic_cast<config::CProgramOptions*>(QApplication::activeModalWidget());
+        if (options == nullptr) {
+            return;
+        }
+        seen = true;
+        options->AlwaysOnTopBox()->setChecked(false);
+        if (GetParam().ok) {
+            options->OnOk();
+        } else {
+            options->reject();
+        }
+    });
+    optionsItem->trigger();
+
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(settings.AlwaysOnTop, GetParam().onTopAfter);
+    EXPECT_EQ(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint), GetParam().onTopAfter);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->geometry(), before);
+    dialog->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, MainWindowOptionsTest,
+                         ::testing::Values(OptionsCase{"Ok", true, false},
+                                           OptionsCase{"Cancel", false, true}),
+                         [](const ::testing::TestParamInfo<OptionsCase>& info) {
+                             return info.param.name;
+                         });
+
+/// Receives the addresses the About box opens instead of a browser.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void Open(const QUrl& url) { urls << url; }
+};
+
+TEST_F(MainWindowTest, AboutBoxOpensFromTheHelpMenuWithItsTextsAndLinks) {
+    auto dialog = Make();
+    dialog->show();
+    QAction* aboutItem = nullptr;
+    for (QAction* menuAction : dialog->MenuBar()->actions()) {
+        for (QAction* item : menuAction->menu()->actions()) {
+            if (item->text() == "About Runevault Zindle") {
+                aboutItem = item;
+            }
+        }
+    }
+    ASSERT_NE(aboutItem, nullptr);
+
+    OpenedUrls opened;
+    QDesktopServices::setUrlHandler("https", &opened, "Open");
+    QString title;
+    QSize size;
+    QStringList texts;
+    QString okText;
+    bool okIsDefault = false;
+    QRect website;
+    QRect contact;
+    bool modal = false;
+    bool ended = false;
+    // The box runs modally; it is looked at and closed from inside its own event loop.
+    QTimer::singleShot(0, [&] {
+        auto* about = dynamic_cast<app::CAboutDlg*>(QApplication::activeModalWidget());
+        if (about == nullptr) {
+            return;
+        }
+        modal = about->isModal();
+        title = about->windowTitle();
+        size = about->size();
+        for (QLabel* label : about->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) {
+                texts << label->text();
+            }
+        }
+        if (auto* ok = about->findChild<QPushButton*>()) {
+            okText = ok->text();
+            okIsDefault = ok->isDefault();
+        }
+        website = about->WebsiteLinkRect();
+        contact = about->ContactLinkRect();
+        // Clicks on the two links, and one beside them.
+        QTest::mouseClick(about, Qt::LeftButton, Qt::NoModifier, website.center());
+        QTest::mouseClick(about, Qt::LeftButton, Qt::NoModifier, contact.center());
+        QTest::mouseClick(about, Qt::LeftButton, Qt::NoModifier, QPoint(website.center().x(),
+                                                                        website.bottom() + 6));
+        QTest::keyClick(about, Qt::Key_Return);  // the default button, OK
+        ended = !about->isVisible();
+    });
+    aboutItem->trigger();
+    QDesktopServices::unsetUrlHandler("https");
+
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(title, "About Runevault Zindle");
+    // 237 x 140 dialog units.
+    EXPECT_EQ(size, QSize(237 * 6 / 4, 140 * 13 / 8));
+    EXPECT_TRUE(texts.contains("Runevault Zindle 3.0 - Vexa version"))
+        << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("Contact"));
+    EXPECT_TRUE(texts.contains("Website"));
+    EXPECT_EQ(okText, "OK");
+    EXPECT_TRUE(okIsDefault);
+    EXPECT_EQ(website, QRect(141 * 6 / 4, 61 * 13 / 8, 89 * 6 / 4, 11 * 13 / 8));
+    EXPECT_EQ(contact, QRect(7 * 6 / 4, 61 * 13 / 8, 110 * 6 / 4, 11 * 13 / 8));
+    EXPECT_EQ(opened.urls, (QList<QUrl>{QUrl(QString::fromLatin1(app::kMakerHomeUrl.data())),
+                                       QUrl(QString::fromLatin1(app::kSupportContactUrl.data()))}));
+    EXPECT_TRUE(ended) << "Enter presses OK and closes the box";
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+// Holding Control while the program starts leaves the news ticker out for the whole run;
+// other modifiers do not. The modifiers reach the program through Qt's own input path.
+struct ControlCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool tickerStarts;
+};
+
+class MainWindowControlTest : public MainWindowTest,
+                              public ::testing::WithParamInterface<ControlCase> {};
+
+TEST_P(MainWindowControlTest, ControlHeldAtStartUpLeavesTheTickerOut) {
+    QTemporaryDir cache;
+    ASSERT_TRUE(cache.isValid());
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+    QWindow keyboardFocus;
+    keyboardFocus.show();
+    if (GetParam().key != Qt::Key_unknown) {
+        QTest::keyPress(&keyboardFocus, GetParam().key, GetParam().modifiers);
+    }
+    ASSERT_EQ(QGuiApplication::queryKeyboardModifiers(), GetParam().modifiers);
+
+    // Port 9 on the loopback refuses at once; a started ticker only fails its download.
+    auto dialog = Make(true, "http://127.0.0.1:9/tickertext/ticker.txt", {});
+    if (GetParam().key != Qt::Key_unknown) {
+        QTest::keyRelease(&keyboardFocus, GetParam().key, Qt::NoModifier);
+    }
+    EXPECT_EQ(dialog->Ticker() != nullptr, GetParam().tickerStarts);
+    dialog.reset();
+    if (oldCache.isNull()) {
+        qunsetenv("XDG_CACHE_HOME");
+    } else {
+        qputenv("XDG_CACHE_HOME", oldCache);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modifiers, MainWindowControlTest,
+    ::testing::Values(ControlCase{"NoKey", Qt::Key_unknown, Qt::NoModifier, true},
+                      ControlCase{"Control", Qt::Key_Control, Qt::ControlModifier, false},
+                      ControlCase{"ControlShift", Qt::Key_Control,
+                                  Qt::ControlModifier | Qt::ShiftModifier, false},
+                      ControlCase{"Shift", Qt::Key_Shift, Qt::ShiftModifier, true},
+                      ControlCase{"Alt", Qt::Key_Alt, Qt::AltModifier, true}),
+    [](const ::testing::TestParamInfo<ControlCase>& info) { return info.param.name; });
+
+// In a Wayland session where no game window turns up, the status line reads as always and the
+// user is told once how to start the browser under XWayland; outside one, nothing is said.
+struct WaylandCase {
+    const char* name;
+    const char* waylandDisplay;  // nullptr: unset
+    bool noticeShown;
+};
+
+class MainWindowWaylandTest : public MainWindowTest,
+                              public ::testing::WithParamInterface<WaylandCase> {};
+
+TEST_P(MainWindowWaylandTest, NoGameWindowInAWaylandSessionGivesTheXWaylandNotice) {
+    const QByteArray old = qgetenv("WAYLAND_DISPLAY");
+    if (GetParam().waylandDisplay == nullptr) {
+        qunsetenv("WAYLAND_DISPLAY");
+    } else {
+        qputenv("WAYLAND_DISPLAY", GetParam().waylandDisplay);
+    }
+    auto dialog = Make();
+    if (old.isNull()) {
+        qunsetenv("WAYLAND_DISPLAY");
+    } else {
+        qputenv("WAYLAND_DISPLAY", old);
+    }
+    EXPECT_FALSE(dialog->XWaylandNoticeShown()) << "nothing before the first look";
+    // The monitor timer's first tick finds no browser on the empty desktop.
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&dialog] { return dialog->Text(0) == app::status::kGameNotFound; }));
+    EXPECT_EQ(dialog->XWaylandNoticeShown(), GetParam().noticeShown);
+    EXPECT_TRUE(dialog->Timers().IsArmed(app::kMonitorTimer)) << "monitoring goes on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, MainWindowWaylandTest,
+    ::testing::Values(WaylandCase{"Wayland", "wayland-0", true},
+                      WaylandCase{"WaylandEmptyVariable", "", false},
+                      WaylandCase{"X11", nullptr, false}),
+    [](const ::testing::TestParamInfo<WaylandCase>& info) { return info.param.name; });
+
 struct DpiCase {
     int dpi;
     QSize client;
@@ -255,3 +557,5 @@ TEST_F(MainWindowTest, MinimisingWithoutMinimizeToTrayArmsNothing) {
 }
 
 }  // namespace
+
+#include "MainWindowTest.moc"
