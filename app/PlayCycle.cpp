@@ -97,6 +97,9 @@ void PlayCycle::MonitorStep() {
         const screen::GameStateString state = screen_.ReadGameState();
         statistics_.UpdateStatistics(state);
         display_.SetState(state);
+        if (stateObserver_) {
+            stateObserver_(state, false);
+        }
         if (settings_.AlwaysHint) {
             display_.SetMoves(engine_.NextMove(state));
         }
@@ -152,6 +155,9 @@ void PlayCycle::AutoPlayStep() {
     const screen::GameStateString state = screen_.ReadGameState();
     statistics_.UpdateStatistics(state);
     display_.SetState(state);
+    if (stateObserver_) {
+        stateObserver_(state, true);
+    }
     if (!settings_.AlwaysPlayAgain && state.IsShown(screen::PlayAgain)) {
         ToggleAutoPlay();
         return;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "app/PlayPorts.h"
 #include "app/PlayState.h"
@@ -83,6 +85,12 @@ public:
     /// Switching AutoPlay on moves the cursor this far up, off the button just pressed.
     static constexpr int kCursorLiftPx = 25;
 
+    /// Called with every game state the cycle reads, by the monitor and the AutoPlay ticks
+    /// alike, and whether AutoPlay was on; for watchers that keep their own account of the
+    /// hands played. It must not act on the game.
+    using StateObserver = std::function<void(const screen::GameStateString& state, bool autoPlay)>;
+    void SetStateObserver(StateObserver observer) { stateObserver_ = std::move(observer); }
+
 private:
     void OnMonitorTimer();
     void OnAutoPlayTimer();
@@ -126,6 +134,7 @@ private:
     std::uint32_t holdSince_ = 0;
 
     bool foregroundGrace_ = false;
+    StateObserver stateObserver_;
 };
 
 /// "%H:%M:%S" of an elapsed time; the hours wrap to 00 after a day.

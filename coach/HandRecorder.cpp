@@ -42,7 +42,6 @@ std::optional<HandRecord> HandRecorder::Observe(const Observation& observation) 
             autoPlay_ = false;
             tokensBefore_ = 0;
         }
-        dealtHand_ = observation.cards;
         for (std::size_t i = 0; i < 5; ++i) {
             dealtWild_[i] = observation.cards[i].wild;
             heldMarker_[i] = observation.cards[i].held;
@@ -101,7 +100,6 @@ std::optional<HandRecord> HandRecorder::Observe(const Observation& observation) 
         }
     }
     hand.final = final;
-    dealtHand_.clear();
     return hand;
 }
 
@@ -129,8 +127,23 @@ engine::HoldMask StrategyHold(const engine::Hand& dealt) {
     return mask;
 }
 
-void Evaluate(HandRecord& hand, const engine::Hand& dealtHand, const engine::PayTable& table) {
-    hand.strategyHold = StrategyHold(dealtHand);
+engine::Hand ToEngineHand(const engine::FiveCards& cards) {
+    engine::Hand hand;
+    for (const engine::DeckCard code : cards) {
+        engine::card c;
+        if (engine::IsWildCode(code)) {
+            c.wild = true;
+        } else {
+            c.rank = engine::RankOfCode(code);
+            c.suit = engine::SuitIndexOfCode(code) + engine::kClubs;
+        }
+        hand.push_back(c);
+    }
+    return hand;
+}
+
+void Evaluate(HandRecord& hand, const engine::PayTable& table) {
+    hand.strategyHold = StrategyHold(ToEngineHand(hand.dealt));
     const engine::HoldReturns returns = engine::AllHoldReturns(hand.dealt, table);
     hand.playerReturn = returns.byHold[hand.playerHold];
     hand.strategyReturn = returns.byHold[hand.strategyHold];

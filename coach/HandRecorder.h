@@ -40,7 +40,6 @@ private:
     engine::FiveCards dealt_{};
     std::array<bool, 5> dealtWild_{};
     std::array<bool, 5> heldMarker_{};
-    engine::Hand dealtHand_;
     int betPerLine_ = 0;
     int tokensBefore_ = 0;
     bool autoPlay_ = false;
@@ -50,9 +49,11 @@ private:
 engine::HoldMask StrategyHold(const engine::Hand& dealt);
 
 /// Fills in the strategy's hold and the expected returns of the player's hold, the strategy's
-/// and the best of all 32 under `table`. About 60 ms of CPU: call it off the UI thread where
-/// that matters. `dealtHand` is the hand as read in the draw phase.
-void Evaluate(HandRecord& hand, const engine::Hand& dealtHand, const engine::PayTable& table);
+/// and the best of all 32 under `table`. About 60 ms of CPU, once a hand.
+void Evaluate(HandRecord& hand, const engine::PayTable& table);
+
+/// Deck codes back to cards as the engine reads them (no hold markers, no places).
+engine::Hand ToEngineHand(const engine::FiveCards& cards);
 
 /// Five cards as read, in deck codes (the first wild card seen 52, the second 53); nullopt
 /// while any card is not known.

@@ -119,6 +119,12 @@ private:
     bool warned_ = false;
 };
 
+/// `hands.db` in the user's data folder; empty (no history) when there is none.
+std::filesystem::path HandHistoryPath() {
+    const auto folder = config::UserDataFolder(config::UserFolderEnvironment::Current());
+    return folder ? *folder / "hands.db" : std::filesystem::path();
+}
+
 }  // namespace
 
 int CBaseTemplateApp::Run(int argc, char** argv) {
@@ -207,8 +213,8 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
     platform::SystemClock clock;
     config::Settings settings;
     PlayState playState;
-    CBaseTemplateDlg dialog(
-        CBaseTemplateDlg::Services{*desktop, clock, settings, playState, true, tickerUrl, {}});
+    CBaseTemplateDlg dialog(CBaseTemplateDlg::Services{
+        *desktop, clock, settings, playState, true, tickerUrl, {}, HandHistoryPath()});
     dialog.OnInitDialog();
     // The program runs until the window is closed (close button, Escape, Exit). A modal
     // exec() loop would also end when the window hides itself into the tray.

@@ -188,6 +188,8 @@ bool CBaseTemplateDlg::OnInitDialog() {
     if (services_.startTicker) {
         StartTicker();
     }
+    // The hand history, beside the play cycle's own reading.
+    OpenHandHistory();
     // 10, 11, 17.
     playCycle_.Start();
     return true;
@@ -258,6 +260,59 @@ void CBaseTemplateDlg::AdaptToScreenDpi() {
     // sized from the client outwards rather than to a fixed outer size, which would cut the
     // skin under a large frame or leave a band below it under a small one.
     ResizeClient(kSkinWidth, kSkinHeight);
+}
+
+void CBaseTemplateDlg::OpenHandHistory() {
+    if (services_.handHistory.empty()) {
+        return;
+    }
+    std::string notice;
+    std::string error;
+    history_ = coach::HandHistory::Open(services_.handHistory, notice, error);
+    if (!notice.empty()) {
+        std::fprintf(stderr, "zindle: %s\n", notice.c_str());
+    }
+    if (!history_) {
+        // Playing goes on without a history.
+        std::fprintf(stderr, "zindle: %s\n", error.c_str());
+        return;
+    }
+    playCycle_.SetStateObserver([this](const screen::GameStateString& state, bool autoPlay) {
+        ObserveHand(state, autoPlay);
+    });
+}
+
+void CBaseTemplateDlg::ObserveHand(const screen::GameStateString& state, bool autoPlay) {
+    using Phase = coach::Observation::Phase;
+    coach::Observation observation;
+    observation.phase = state.IsShown(screen::DrawButton)   ? Phase::Draw
+                        : state.IsShown(screen::DealButton) ? Phase::Bet
+                                                            : Phase::Other;
+    // The token counter is read once as each phase begins, not on every tick.
+    if (observation.phase != lastPhase_) {
+        lastPhase_ = observation.phase;
+        phaseTokens_.reset();
+        if (observation.phase != Phase::Other) {
+            const std::int32_t tokens = screen_.ReadTokens();
+            if (tokens >= 0) {
+                phaseTokens_ = tokens;
+            }
+        }
+    }
+    observation.cards = readings_.screenHand;
+    observation.betPerLine = readings_.betPerLine;
+    observation.tokens = phaseTokens_;
+    observation.autoPlay = autoPlay;
+    observation.unixTime = static_cast<std::int64_t>(std::time(nullptr));
+    std::optional<coach::HandRecord> hand = recorder_.Observe(observation);
+    if (!hand) {
+        return;
+    }
+    coach::Evaluate(*hand, engine::PayTable{});
+    std::string error;
+    if (!history_->Append(*hand, error)) {
+        std::fprintf(stderr, "zindle: %s\n", error.c_str());
+    }
 }
 
 void CBaseTemplateDlg::StartTicker() {

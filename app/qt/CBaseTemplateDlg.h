@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/EngineAdapter.h"
@@ -13,6 +14,8 @@
 #include "app/PlayState.h"
 #include "app/qt/GameScreenPictures.h"
 #include "app/qt/QtTimerHost.h"
+#include "coach/HandHistory.h"
+#include "coach/HandRecorder.h"
 #include "config/Settings.h"
 #include "engine/Engine.h"
 #include "engine/ScreenReadings.h"
@@ -69,6 +72,9 @@ public:
         std::string tickerUrl;
         /// The settings file; empty: its usual place (config::SettingsFilePath).
         std::filesystem::path settingsFile;
+        /// The hand history's database; empty keeps no history (tests). The program passes
+        /// `hands.db` in the user's data folder.
+        std::filesystem::path handHistory;
     };
 
     explicit CBaseTemplateDlg(Services services, QWidget* parent = nullptr);
@@ -123,10 +129,16 @@ private:
     void SetState(const screen::GameStateString& state) override;
     void SetMoves(const Move& move) override;
 
+    /// The hand history, when one is kept and could be opened.
+    coach::HandHistory* History() const { return history_.get(); }
+
     void BuildMenus();
     void LayOutControls();
     void AdaptToScreenDpi();
     void StartTicker();
+    void OpenHandHistory();
+    /// Follows the hands played through the states the play cycle reads.
+    void ObserveHand(const screen::GameStateString& state, bool autoPlay);
     void ApplyAlwaysOnTop();
     void PlayStartSound();
     void RemoveTrayIcon();
@@ -160,6 +172,10 @@ private:
     /// WAYLAND_DISPLAY at start-up; empty outside a Wayland session.
     std::string waylandDisplay_;
     bool xwaylandNoticeShown_ = false;
+    std::unique_ptr<coach::HandHistory> history_;
+    coach::HandRecorder recorder_;
+    coach::Observation::Phase lastPhase_ = coach::Observation::Phase::Other;
+    std::optional<int> phaseTokens_;
 };
 
 }  // namespace app

@@ -21,6 +21,7 @@ int RunHold(CommandArgs args, std::ostream& out, std::ostream& err);
 int RunSettings(CommandArgs args, std::ostream& out, std::ostream& err);
 int RunTicker(CommandArgs args, std::ostream& out, std::ostream& err);
 int RunRead(CommandArgs args, std::ostream& out, std::ostream& err);
+int RunCoach(CommandArgs args, std::ostream& out, std::ostream& err);
 
 /// A screenshot file (PNG, or BMP of any depth the image container reads) as the desktop
 /// stores window contents: 24-bit BGR rows bottom-up. False with `error` naming the file.

@@ -111,7 +111,7 @@ TEST(Evaluate, StrategyAndReturnsOfADifferingHold) {
     recorder.Observe(Tick(Phase::Draw, {"AS", "KS", "QS", "JS", "2C"}, 990));
     auto hand = recorder.Observe(Tick(Phase::Bet, {"AS", "KS", "3D", "4D", "5D"}, 990));
     ASSERT_TRUE(hand.has_value());
-    coach::Evaluate(*hand, Read({"AS", "KS", "QS", "JS", "2C"}), engine::PayTable{});
+    coach::Evaluate(*hand, engine::PayTable{});
     EXPECT_EQ(hand->playerHold, 0b00011);
     EXPECT_EQ(hand->strategyHold, 0b01111) << "four to a royal";
     EXPECT_TRUE(hand->Differs());

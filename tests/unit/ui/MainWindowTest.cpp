@@ -42,16 +42,22 @@ protected:
     std::unique_ptr<CBaseTemplateDlg> Make(int dpi = 96) {
         desktop.SetDpi(dpi);
         auto dialog = std::make_unique<CBaseTemplateDlg>(
-            CBaseTemplateDlg::Services{desktop, time, settings, playState, false, {}, {}});
+            CBaseTemplateDlg::Services{desktop, time, settings, playState, false, {}, {}, {}});
         dialog->OnInitDialog();
         return dialog;
     }
     /// Start-up with everything given: the ticker, its address and the settings file.
     std::unique_ptr<CBaseTemplateDlg> Make(bool startTicker, std::string tickerUrl,
                                            std::filesystem::path settingsFile) {
-        auto dialog = std::make_unique<CBaseTemplateDlg>(CBaseTemplateDlg::Services{
-            desktop, time, settings, playState, startTicker, std::move(tickerUrl),
-            std::move(settingsFile)});
+        auto dialog =
+            std::make_unique<CBaseTemplateDlg>(CBaseTemplateDlg::Services{desktop,
+                                                                          time,
+                                                                          settings,
+                                                                          playState,
+                                                                          startTicker,
+                                                                          std::move(tickerUrl),
+                                                                          std::move(settingsFile),
+                                                                          {}});
         dialog->OnInitDialog();
         return dialog;
     }

@@ -1,0 +1,108 @@
+// zindle-tool coach: the hand history's summary, as the companion keeps it.
+#include <cstdio>
+#include <ostream>
+#include <string>
+
+#include "Command.h"
+#include "coach/HandHistory.h"
+#include "config/UserFolders.h"
+
+namespace tool {
+
+namespace {
+
+void PrintUsage(std::ostream& out) {
+    out << "usage: zindle-tool coach [--db PATH] [--last N] [--csv FILE]\n"
+           "  The hands the companion saw played: how many, how many held differently from\n"
+           "  the strategy and what that cost, what the strategy leaves against the best hold,\n"
+           "  and the last N differing hands (5). --db names the database (default: hands.db\n"
+           "  in the user's data folder); --csv also writes every hand to FILE.\n";
+}
+
+std::string Tokens(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+}  // namespace
+
+int RunCoach(CommandArgs args, std::ostream& out, std::ostream& err) {
+    std::string db;
+    std::string csv;
+    int last = 5;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            PrintUsage(out);
+            return kExitOk;
+        }
+        if ((arg == "--db" || arg == "--csv" || arg == "--last") && i + 1 < args.size()) {
+            const std::string& value = args[++i];
+            if (arg == "--db") {
+                db = value;
+            } else if (arg == "--csv") {
+                csv = value;
+            } else {
+                try {
+                    std::size_t used = 0;
+                    last = std::stoi(value, &used);
+                    if (used != value.size() || last < 0 || last > 1000) {
+                        throw std::invalid_argument(value);
+                    }
+                } catch (const std::exception&) {
+                    err << "zindle-tool coach: --last takes 0 to 1000, not '" << value << "'\n";
+                    return kExitBadInput;
+                }
+            }
+            continue;
+        }
+        err << "zindle-tool coach: unknown argument '" << arg << "'\n";
+        return kExitBadInput;
+    }
+    if (db.empty()) {
+        const auto folder = config::UserDataFolder(config::UserFolderEnvironment::Current());
+        if (!folder) {
+            err << "zindle-tool coach: no data folder (neither XDG_DATA_HOME nor HOME); use --db\n";
+            return kExitFailure;
+        }
+        db = (*folder / "hands.db").string();
+    }
+    std::string notice;
+    std::string error;
+    const auto history = coach::HandHistory::Open(db, notice, error);
+    if (!notice.empty()) {
+        err << "zindle-tool coach: " << notice << "\n";
+    }
+    if (!history) {
+        err << "zindle-tool coach: " << error << "\n";
+        return kExitFailure;
+    }
+    const coach::HistorySummary summary = history->Summary();
+    out << "hands                 " << summary.hands << " (" << summary.autoPlayHands
+        << " by AutoPlay)\n"
+        << "holds as the strategy " << summary.hands - summary.differingHands << "\n"
+        << "differing holds       " << summary.differingHands << ", costing "
+        << Tokens(summary.differingCost) << " tokens against the strategy\n"
+        << "strategy's shortfall  " << Tokens(summary.strategyShortfall)
+        << " tokens against the best of all 32 holds\n";
+    const auto differing = history->LastDiffering(last);
+    if (!differing.empty()) {
+        out << "last differing hands  (player's hold, then the strategy's; [held])\n";
+        for (const coach::HandRecord& hand : differing) {
+            out << "  " << coach::HoldText(hand.dealt, hand.playerHold) << "  vs  "
+                << coach::HoldText(hand.dealt, hand.strategyHold) << "  cost "
+                << Tokens((hand.strategyReturn - hand.playerReturn) * hand.betPerLine * 5) << "\n";
+        }
+    }
+    if (!csv.empty()) {
+        if (!history->ExportCsv(csv, error)) {
+            err << "zindle-tool coach: " << error << "\n";
+            return kExitFailure;
+        }
+        out << "csv                   " << csv << "\n";
+    }
+    return kExitOk;
+}
+
+}  // namespace tool
