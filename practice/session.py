@@ -201,6 +201,7 @@ class Session:
         self.clicks_path = self.folder / "clicks.txt"
         self.report_path = self.folder / "companion-report.txt"
         self.layout_path = self.folder / "companion-layout.txt"
+        self.history_path = self.folder / "companion" / "data" / "runevault-zindle" / "hands.db"
         self.port = None
         self.browser_window = None
         self.companion_window = None
@@ -449,8 +450,10 @@ class Session:
                 ini.write(f"[{section}]\n")
                 for key, value in values.items():
                     ini.write(f"{key}={value}\n")
+        # Its hand history in the session's folder too, not in the user's own.
+        env = dict(self.env, XDG_DATA_HOME=str(home / "data"))
         self._start("companion", [str(binary), "--report", str(self.report_path), "--layout",
-                                  str(self.layout_path), *extra_args], cwd=home)
+                                  str(self.layout_path), *extra_args], cwd=home, env=env)
         self.companion_window = wait_for(
             lambda: self.xdotool("search", "--onlyvisible", "--name", COMPANION_TITLE,
                                  check=False).split(),
