@@ -212,7 +212,23 @@
     }
 
     // `hit` is the card's element while a click on it toggles its hold, else null.
-    function CardDraws(draws, card, L, ay, heldLook, hit) {
+    // How many shapes the game has for each rank character (the sprites rank1_<ch>_v<n>_b).
+    function RankVariants(ch) {
+        let n = 0;
+        while (window.PRACTICE_SPRITES[`rank1_${ch}_v${n + 1}_b`]) ++n;
+        return n;
+    }
+
+    // The game draws a rank a little differently from card to card: the shape follows the
+    // card's place, its style and its ink, so every shape of the game's table turns up.
+    function RankSprite(card, slot, colour) {
+        const ch = kRankChars[card.rank] || String(card.rank);
+        const combo = slot + 5 * ((card.style - 1) * 2 + (colour === 'r' ? 1 : 0));
+        const variant = combo % RankVariants(ch) + 1;
+        return `rank${card.style}_${ch}_v${variant}_${colour}`;
+    }
+
+    function CardDraws(draws, card, slot, L, ay, heldLook, hit) {
         if (card.back) {
             Sprite(draws, 'back', L - 3, ay - 149, hit);
             return;
@@ -226,8 +242,7 @@
             Sprite(draws, 'wildlabel', L + 2, ay - 78, hit);
         } else {
             const colour = card.suit === 'H' || card.suit === 'D' ? 'r' : 'b';
-            const ch = kRankChars[card.rank] || String(card.rank);
-            Sprite(draws, `rank${card.style}_${ch}_${colour}`, L + 2, ay - 142, hit);
+            Sprite(draws, RankSprite(card, slot, colour), L + 2, ay - 142, hit);
             Sprite(draws, `suit${card.style}_${card.suit}`, L + 2, ay - 116, hit);
         }
         if (card.held) Sprite(draws, `held${heldLook}`, L + 4, ay - 52, hit);
@@ -281,7 +296,7 @@
                 }
             });
         } else if (state.cards) {
-            state.cards.forEach((card, k) => CardDraws(draws, card, CardLeft(ax, k), ay, looks.held,
+            state.cards.forEach((card, k) => CardDraws(draws, card, k, CardLeft(ax, k), ay, looks.held,
                                                        phase === 'draw' ? `card${k + 1}` : null));
         }
         if (phase === 'pick') Sprite(draws, 'banner', ax - 62, ay - 74);
