@@ -528,22 +528,30 @@
         state.phase = 'draw';
         LogEvent({ type: 'deal', hand: game.hand, bet: state.bet, tokens: state.tokens,
                    anchor: state.anchor, looks: state.looks, cards: game.dealt.slice() });
-        if (!state.overlay && !game.overlayDue && game.overlayRng() < kOverlayShare) ScheduleOverlay();
+        // Every deal draws the same numbers from the overlay stream, so a seed brings the same
+        // overlays whatever the timing of earlier ones.
+        const plan = PlanOverlay(game.overlayRng);
+        if (!state.overlay && !game.overlayDue && plan.roll < kOverlayShare) ScheduleOverlay(plan);
     }
 
     // An overlay somewhere over the table just dealt: the box anywhere over the cards and
     // buttons, the banner across the table's width at any height.
-    function ScheduleOverlay() {
-        const rng = game.overlayRng;
+    function PlanOverlay(rng) {
+        const roll = rng();
         const kind = rng() < 0.5 ? 'dialog' : 'banner';
-        const size = window.PRACTICE_SPRITES[kOverlays[kind].sprite];
-        const [ax, ay] = state.anchor;
-        let x = kind === 'dialog' ? ax + RandInt(rng, -290, -40) : ax - 300 + RandInt(rng, -20, 20);
-        let y = kind === 'dialog' ? ay + RandInt(rng, -330, -60) : ay + RandInt(rng, -390, 20);
-        x = Math.max(0, Math.min(kWidth - size[0], x));
-        y = Math.max(0, Math.min(kHeight - size[1], y));
+        const dx = kind === 'dialog' ? RandInt(rng, -290, -40) : -300 + RandInt(rng, -20, 20);
+        const dy = kind === 'dialog' ? RandInt(rng, -330, -60) : RandInt(rng, -390, 20);
         const delay = RandInt(rng, kOverlayDelayMs[0], kOverlayDelayMs[1]);
         const shown = RandInt(rng, kOverlayShowMs[0], kOverlayShowMs[1]);
+        return { roll, kind, dx, dy, delay, shown };
+    }
+
+    function ScheduleOverlay(plan) {
+        const { kind, delay, shown } = plan;
+        const size = window.PRACTICE_SPRITES[kOverlays[kind].sprite];
+        const [ax, ay] = state.anchor;
+        const x = Math.max(0, Math.min(kWidth - size[0], ax + plan.dx));
+        const y = Math.max(0, Math.min(kHeight - size[1], ay + plan.dy));
         game.overlayDue = true;
         setTimeout(() => {
             game.overlayDue = false;
