@@ -555,7 +555,8 @@
         game.overlayDue = true;
         setTimeout(() => {
             game.overlayDue = false;
-            const overlay = { kind, x, y, width: size[0], height: size[1], id: ++game.overlays };
+            const overlay = { kind, x, y, width: size[0], height: size[1], id: ++game.overlays,
+                              shownAt: Date.now() };
             state.overlay = overlay;
             LogEvent({ type: 'overlay', shown: kind, rect: [x, y, size[0], size[1]],
                        screen: state.screen, phase: state.phase || null });
@@ -646,7 +647,13 @@
     function Click(x, y) {
         if (!state) return 'none';
         const element = HitTest(x, y);
-        LogEvent({ type: 'click', x, y, element, screen: state.screen, phase: state.phase || null });
+        const click = { type: 'click', x, y, element, screen: state.screen, phase: state.phase || null };
+        // How long the overlay had been drawn when the click came: a click sent before the
+        // browser showed it could not have seen it.
+        if (state.overlay && state.overlay.shownAt !== undefined && element.startsWith('overlay')) {
+            click.overlayAgeMs = Math.round(Date.now() - state.overlay.shownAt);
+        }
+        LogEvent(click);
         if (mode !== 'play' || element === 'none') return element;
         if (element === 'overlaybutton') HideOverlay('button');
         else if (element === 'overlay') return element;  // a click on the overlay's face does nothing
