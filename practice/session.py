@@ -578,7 +578,8 @@ def summarise(session, hands, deals, play_seconds, cpu_monitor_pct, cpu_play_pct
         "stray_clicks": stray,
         "outside_clicks": outside,
         "overlay_clicks": len(on_overlay),
-        "overlay_click_ages_ms": ",".join(str(c.get("overlayAgeMs", "?")) for c in on_overlay) or "-",
+        "overlay_click_ages_ms":
+            ",".join(str(c.get("overlayAgeMs", "?")) for c in on_overlay) or "-",
         "overlays_shown": overlays,
         "games": int(report.get("games", -1)),
         "left_third_hands": left_third,
