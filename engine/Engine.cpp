@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include <algorithm>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -51,10 +52,19 @@ struct Engine::SolveState {
 
 namespace {
 
+/// Whether the reader made out every card: each shows its rank and suit, or is wild.
+bool EveryCardRead(const Hand& hand) {
+    return std::all_of(hand.begin(), hand.end(), [](const card& c) {
+        return c.wild || (c.rank != kRankUnknown && c.suit != kSuitUnknown);
+    });
+}
+
 /// The solver thread's work: the hold decision while the draw button is shown, else none.
+/// A card that could not be read (a dialog or banner of the page over it, say) leaves the
+/// hand unknown: no decision until a reading shows all five.
 platform::Point Solve(const screen::GameStateString& snapshot, const Hand& engineHand,
                       platform::Point dealDrawPoint) {
-    if (!snapshot.IsShown(screen::DrawButton)) {
+    if (!snapshot.IsShown(screen::DrawButton) || !EveryCardRead(engineHand)) {
         return kNoPoint;
     }
     return NextHoldClick(engineHand, dealDrawPoint);

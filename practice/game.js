@@ -30,6 +30,15 @@
     const kButtonScreenLeaveMs = 1500;  // the button screen without its button after CONTINUE
     const kTableCloseMs = 1500;         // the table without buttons before the button screen
     const kDiscShare = 0.7;             // share of tables that show the disc landmark
+    // Now and then a live page puts something over its table for a few seconds: an
+    // announcement box or a "connection lost" banner, each with a button of its own.
+    const kOverlayShare = 1 / 12;       // share of deals after which an overlay comes
+    const kOverlayDelayMs = [200, 2500];  // from the deal until it shows
+    const kOverlayShowMs = [2500, 6000];  // how long it stays unless its button is clicked
+    const kOverlays = {
+        dialog: { sprite: 'overlay_dialog', button: 'overlay_ok', bx: 114, by: 84 },
+        banner: { sprite: 'overlay_banner', button: 'overlay_retry', bx: 500, by: 6 },
+    };
     const kBonusEvery = 6;         // every sixth hand also opens the pick phase
 
     // ---- layout ------------------------------------------------------------------------------
@@ -112,6 +121,17 @@
         return { rank, suit: c.suit, wild: false, held, style };
     }
 
+    function NormaliseOverlay(o) {
+        if (typeof o !== 'object' || o === null || Array.isArray(o)) Fail('overlay must be an object');
+        if (!kOverlays[o.kind]) Fail('overlay.kind must be "dialog" or "banner"');
+        if (!IsInt(o.x) || !IsInt(o.y)) Fail('overlay needs integer x and y');
+        const size = window.PRACTICE_SPRITES[kOverlays[o.kind].sprite];
+        if (o.x < 0 || o.y < 0 || o.x + size[0] > kWidth || o.y + size[1] > kHeight) {
+            Fail('the overlay must lie inside the page');
+        }
+        return { kind: o.kind, x: o.x, y: o.y, width: size[0], height: size[1] };
+    }
+
     function Normalise(raw) {
         if (typeof raw !== 'object' || raw === null || Array.isArray(raw)) Fail('state must be a JSON object');
         const screen = raw.screen;
@@ -145,6 +165,7 @@
             if (looks[key] !== 1 && looks[key] !== 2) Fail(`looks.${key} must be 1 or 2`);
         }
         const state = { screen, anchor: [anchor[0], anchor[1]], tokens, bet, looks };
+        if (raw.overlay !== undefined) state.overlay = NormaliseOverlay(raw.overlay);
         if (screen === 'button') return state;
         const phase = raw.phase === undefined ? 'bet' : raw.phase;
         if (!['bet', 'draw', 'pick', 'prompt'].includes(phase)) Fail('phase must be bet, draw, pick or prompt');
@@ -212,7 +233,23 @@
     }
 
     // `hit` is the card's element while a click on it toggles its hold, else null.
-    function CardDraws(draws, card, L, ay, heldLook, hit) {
+    // How many shapes the game has for each rank character (the sprites rank1_<ch>_v<n>_b).
+    function RankVariants(ch) {
+        let n = 0;
+        while (window.PRACTICE_SPRITES[`rank1_${ch}_v${n + 1}_b`]) ++n;
+        return n;
+    }
+
+    // The game draws a rank a little differently from card to card: the shape follows the
+    // card's place, its style and its ink, so every shape of the game's table turns up.
+    function RankSprite(card, slot, colour) {
+        const ch = kRankChars[card.rank] || String(card.rank);
+        const combo = slot + 5 * ((card.style - 1) * 2 + (colour === 'r' ? 1 : 0));
+        const variant = combo % RankVariants(ch) + 1;
+        return `rank${card.style}_${ch}_v${variant}_${colour}`;
+    }
+
+    function CardDraws(draws, card, slot, L, ay, heldLook, hit) {
         if (card.back) {
             Sprite(draws, 'back', L - 3, ay - 149, hit);
             return;
@@ -226,8 +263,7 @@
             Sprite(draws, 'wildlabel', L + 2, ay - 78, hit);
         } else {
             const colour = card.suit === 'H' || card.suit === 'D' ? 'r' : 'b';
-            const ch = kRankChars[card.rank] || String(card.rank);
-            Sprite(draws, `rank${card.style}_${ch}_${colour}`, L + 2, ay - 142, hit);
+            Sprite(draws, RankSprite(card, slot, colour), L + 2, ay - 142, hit);
             Sprite(draws, `suit${card.style}_${card.suit}`, L + 2, ay - 116, hit);
         }
         if (card.held) Sprite(draws, `held${heldLook}`, L + 4, ay - 52, hit);
@@ -281,7 +317,7 @@
                 }
             });
         } else if (state.cards) {
-            state.cards.forEach((card, k) => CardDraws(draws, card, CardLeft(ax, k), ay, looks.held,
+            state.cards.forEach((card, k) => CardDraws(draws, card, k, CardLeft(ax, k), ay, looks.held,
                                                        phase === 'draw' ? `card${k + 1}` : null));
         }
         if (phase === 'pick') Sprite(draws, 'banner', ax - 62, ay - 74);
@@ -418,7 +454,8 @@
     }
 
     function StartPlay(seed) {
-        game = { seed, rng: Rng(seed), landmarkRng: Rng(seed ^ 0x5bd1e995), hand: 0, deck: [],
+        game = { seed, rng: Rng(seed), landmarkRng: Rng(seed ^ 0x5bd1e995),
+                 overlayRng: Rng(seed ^ 0x27d4eb2f), overlays: 0, overlayDue: false, hand: 0, deck: [],
                  dealt: null, prizes: null, pending: 0,
                  cardStyle: 1, wildLook: 'W' };
         state = { screen: 'button', anchor: null, tokens: 1000, bet: 1, looks: null };
@@ -491,6 +528,47 @@
         state.phase = 'draw';
         LogEvent({ type: 'deal', hand: game.hand, bet: state.bet, tokens: state.tokens,
                    anchor: state.anchor, looks: state.looks, cards: game.dealt.slice() });
+        // Every deal draws the same numbers from the overlay stream, so a seed brings the same
+        // overlays whatever the timing of earlier ones.
+        const plan = PlanOverlay(game.overlayRng);
+        if (!state.overlay && !game.overlayDue && plan.roll < kOverlayShare) ScheduleOverlay(plan);
+    }
+
+    // An overlay somewhere over the table just dealt: the box anywhere over the cards and
+    // buttons, the banner across the table's width at any height.
+    function PlanOverlay(rng) {
+        const roll = rng();
+        const kind = rng() < 0.5 ? 'dialog' : 'banner';
+        const dx = kind === 'dialog' ? RandInt(rng, -290, -40) : -300 + RandInt(rng, -20, 20);
+        const dy = kind === 'dialog' ? RandInt(rng, -330, -60) : RandInt(rng, -390, 20);
+        const delay = RandInt(rng, kOverlayDelayMs[0], kOverlayDelayMs[1]);
+        const shown = RandInt(rng, kOverlayShowMs[0], kOverlayShowMs[1]);
+        return { roll, kind, dx, dy, delay, shown };
+    }
+
+    function ScheduleOverlay(plan) {
+        const { kind, delay, shown } = plan;
+        const size = window.PRACTICE_SPRITES[kOverlays[kind].sprite];
+        const [ax, ay] = state.anchor;
+        const x = Math.max(0, Math.min(kWidth - size[0], ax + plan.dx));
+        const y = Math.max(0, Math.min(kHeight - size[1], ay + plan.dy));
+        game.overlayDue = true;
+        setTimeout(() => {
+            game.overlayDue = false;
+            const overlay = { kind, x, y, width: size[0], height: size[1], id: ++game.overlays,
+                              shownAt: Date.now() };
+            state.overlay = overlay;
+            LogEvent({ type: 'overlay', shown: kind, rect: [x, y, size[0], size[1]],
+                       screen: state.screen, phase: state.phase || null });
+            Render();
+            setTimeout(() => { if (state.overlay === overlay) { HideOverlay('time'); Render(); } }, shown);
+        }, delay);
+    }
+
+    function HideOverlay(by) {
+        if (!state.overlay) return;
+        LogEvent({ type: 'overlay', gone: state.overlay.kind, by });
+        delete state.overlay;
     }
 
     function Draw() {
@@ -569,9 +647,17 @@
     function Click(x, y) {
         if (!state) return 'none';
         const element = HitTest(x, y);
-        LogEvent({ type: 'click', x, y, element, screen: state.screen, phase: state.phase || null });
+        const click = { type: 'click', x, y, element, screen: state.screen, phase: state.phase || null };
+        // How long the overlay had been drawn when the click came: a click sent before the
+        // browser showed it could not have seen it.
+        if (state.overlay && state.overlay.shownAt !== undefined && element.startsWith('overlay')) {
+            click.overlayAgeMs = Math.round(Date.now() - state.overlay.shownAt);
+        }
+        LogEvent(click);
         if (mode !== 'play' || element === 'none') return element;
-        if (element === 'dialog') LeaveButtonScreen();
+        if (element === 'overlaybutton') HideOverlay('button');
+        else if (element === 'overlay') return element;  // a click on the overlay's face does nothing
+        else if (element === 'dialog') LeaveButtonScreen();
         else if (element === 'betperline') state.bet = state.bet % 3 + 1;
         else if (element === 'betmax') { state.bet = 3; Deal(); }
         else if (element === 'deal') Deal();
@@ -598,8 +684,16 @@
         return copy;
     }
 
+    // The overlay lies over whatever screen is up; its pixels take the clicks there.
+    function OverlayDraws(draws, overlay) {
+        const look = kOverlays[overlay.kind];
+        Sprite(draws, look.sprite, overlay.x, overlay.y, 'overlay');
+        Sprite(draws, look.button, overlay.x + look.bx, overlay.y + look.by, 'overlaybutton');
+    }
+
     function Render() {
         lastDraws = state.screen === 'button' ? ButtonDraws(state) : TableDraws(state);
+        if (state.overlay) OverlayDraws(lastDraws, state.overlay);
         Paint(lastDraws);
         document.getElementById('truth').textContent =
             JSON.stringify({ state: PublicState(), draws: lastDraws });

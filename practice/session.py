@@ -658,6 +658,8 @@ LANDMARKS = {
     "157": ((-7, -7), (15, 15)), "175": ((-5, -5), (11, 11)),
 }
 DISC = ((-234, -316), (24, 18))
+# What the page logs for a click on an overlay's face and on its own button.
+OVERLAY_ELEMENTS = ("overlay", "overlaybutton")
 
 
 def scan_rect(phase, width, height):
@@ -729,6 +731,10 @@ def summarise(session, hands, deals, play_seconds, cpu_monitor_pct, cpu_play_pct
     decisions_ok = sum(1 for hand in hands if strategy_holds(tool, hand["dealt"]) == hand["holds"])
     clicks = session.page_events("click")
     stray = sum(1 for click in clicks if click.get("element") == "none")
+    # A click on a dialog or banner over the table (its button included) is a fault: the
+    # companion pressed something it never read.
+    on_overlay = [click for click in clicks if click.get("element") in OVERLAY_ELEMENTS]
+    overlays = sum(1 for event in session.page_events("overlay") if "shown" in event)
     outside = session.clicks_outside_browser()
     report = {}
     if session.report_path.exists():
@@ -744,6 +750,10 @@ def summarise(session, hands, deals, play_seconds, cpu_monitor_pct, cpu_play_pct
         "decisions_ok": decisions_ok,
         "stray_clicks": stray,
         "outside_clicks": outside,
+        "overlay_clicks": len(on_overlay),
+        "overlay_click_ages_ms":
+            ",".join(str(c.get("overlayAgeMs", "?")) for c in on_overlay) or "-",
+        "overlays_shown": overlays,
         "games": int(report.get("games", -1)),
         "left_third_hands": left_third,
         "tokens_game": tokens_game,
@@ -820,6 +830,9 @@ def run(args):
           "as the hold strategy says")
     print(f"stray clicks          {summary['stray_clicks']} (clicks that hit no element)")
     print(f"clicks outside        {summary['outside_clicks']}")
+    print(f"clicks on overlays    {summary['overlay_clicks']} "
+          f"({summary['overlays_shown']} overlays shown; ms each had been up: "
+          f"{summary['overlay_click_ages_ms']})")
     print(f"games                 companion {summary['games']}, by the table under the "
           f"statistics' rules {session.games_expected} "
           f"({summary['left_third_hands']} hands on a left-third bar left uncounted)")

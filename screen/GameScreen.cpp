@@ -599,6 +599,47 @@ bool GameScreen::StillThere(const Sighting& sighting) const {
     return MatchTemplate(fresh, *templ, at);
 }
 
+bool GameScreen::LooksAsRead(const Rect& windowRect) const {
+    CxImage then;
+    if (!CropBitmap(capture_.Image(), windowRect, then)) {
+        return false;
+    }
+    const Rect& outer = capture_.OuterRect();
+    CxImage now;
+    if (!CaptureScreenRect(desktop_,
+                           {outer.left + windowRect.left, outer.top + windowRect.top,
+                            outer.left + windowRect.right, outer.top + windowRect.bottom},
+                           now) ||
+        now.Width() != then.Width() || now.Height() != then.Height()) {
+        return false;
+    }
+    for (int y = 0; y < now.Height(); ++y) {
+        for (int x = 0; x < now.Width(); ++x) {
+            const auto a = now.PixelColor(x, y);
+            const auto b = then.PixelColor(x, y);
+            if (a.red != b.red || a.green != b.green || a.blue != b.blue) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool GameScreen::CardUnderIsRead(const Rect& windowRect) const {
+    const std::size_t count = std::min<std::size_t>(readings_.screenHand.size(), 5);
+    for (std::size_t k = 0; k < count; ++k) {
+        const int left = anchor_.x - 178 + kCardSpacing * static_cast<int>(k);
+        const Rect card{left - 3, anchor_.y - 149, left + 64, anchor_.y - 30};
+        if (windowRect.left >= card.left && windowRect.right <= card.right &&
+            windowRect.top >= card.top && windowRect.bottom <= card.bottom) {
+            const engine::card& seen = readings_.screenHand[k];
+            return seen.wild ||
+                   (seen.rank != engine::kRankUnknown && seen.suit != engine::kSuitUnknown);
+        }
+    }
+    return true;
+}
+
 input::ClickRefusal GameScreen::LookAgain(const Rect& windowRect) const {
     if (!StillThere(landmark_)) {
         return input::ClickRefusal::LandmarkLost;
@@ -606,14 +647,23 @@ input::ClickRefusal GameScreen::LookAgain(const Rect& windowRect) const {
     // The element the click falls on (the whole clicked rectangle inside it) must still show
     // what was detected there: a dialog or banner drawn over it since the reading takes the
     // click.
+    bool onSighting = false;
     for (int id = 0; id < kElementCount; ++id) {
         const Sighting& sighting = sightings_.at(static_cast<std::size_t>(id));
         const Rect& element = ElementRect(id);
         if (sighting.seen && windowRect.left >= element.left && windowRect.right <= element.right &&
-            windowRect.top >= element.top && windowRect.bottom <= element.bottom &&
-            !StillThere(sighting)) {
-            return input::ClickRefusal::TargetChanged;
+            windowRect.top >= element.top && windowRect.bottom <= element.bottom) {
+            if (!StillThere(sighting)) {
+                return input::ClickRefusal::TargetChanged;
+            }
+            onSighting = true;
         }
+    }
+    // A point no template was found at (a card, a pick target) must still show the pixels
+    // it was read from, for the same reason; a card must also have been read in full by the
+    // latest reading, since the decision may rest on an earlier one.
+    if (!onSighting && (!LooksAsRead(windowRect) || !CardUnderIsRead(windowRect))) {
+        return input::ClickRefusal::TargetChanged;
     }
     return input::ClickRefusal::Passed;
 }

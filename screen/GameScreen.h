@@ -177,6 +177,12 @@ private:
     /// Whether a fresh capture of the template's own rectangle at the sighting still matches.
     bool StillThere(const Sighting& sighting) const;
     input::ClickRefusal LookAgain(const platform::Rect& windowRect) const;
+    /// Whether the screen shows, inside `windowRect`, exactly what the frame of this reading
+    /// showed there.
+    bool LooksAsRead(const platform::Rect& windowRect) const;
+    /// Whether the latest reading made out the card `windowRect` lies on (its rank and suit,
+    /// or its wild mark); true when it lies on no card or no cards were read.
+    bool CardUnderIsRead(const platform::Rect& windowRect) const;
     /// Where a click into `clicked` shows its effect: the element or card it falls on (and the
     /// bet it steps), else the neighbourhood of the point. Window coordinates, inclusive.
     platform::Rect EchoRegion(const platform::Rect& clicked) const;

@@ -117,7 +117,7 @@ def main():
     write('settings_file', 'odd.ini', b'[SPEED\nPlaySpeed:=-2147483648\n[]\n:=\n=\n[SOUND]\n')
 
     write('glyph_search', 'tokens.bin', glyph_input(['tokA_1', 'tokA_2', 'tokA_3'], 0))
-    write('glyph_search', 'rank.bin', glyph_input(['rank1_K_b', 'rank1_T_r'], 1))
+    write('glyph_search', 'rank.bin', glyph_input(['rank1_K_v1_b', 'rank1_T_v1_r'], 1))
     write('glyph_search', 'bet.bin', glyph_input(['small_5', 'small_0'], 2))
 
     frame = open(os.path.join(FRAMES, 'seed-1.png'), 'rb').read()

@@ -265,18 +265,56 @@ def make_bet():
     add('betbox', box)
 
 
-def rank_rows(style, ch):
+# The card ranks as the game's table holds them, in its order: 42 shapes, 20 or 21 rows each.
+# A character has as many shapes as records in that order, so the game draws a rank a little
+# differently from card to card; variant k of a character is its k-th record.
+RANK_ORDER = '8 J 3 9 2 4 Q Q 5 K 6 A T 2 5 4 7 9 7 3 K Q K Q K Q Q 7 T 7 T A 9 T T T T 3 3 2 6 6'.split()
+# Row heights of the seven font rows (20 or 21 rows in all) and column widths.
+RANK_SHAPES = [
+    # (bold, heights of the 7 rows, widen the first column by one)
+    (False, [3, 3, 3, 3, 3, 3, 3], False),
+    (True, [3, 3, 3, 3, 3, 2, 3], False),
+    (False, [3, 3, 3, 2, 3, 3, 3], False),
+    (True, [2, 3, 3, 3, 3, 3, 4], False),
+    (False, [2, 3, 3, 3, 3, 3, 4], True),
+    (True, [3, 3, 2, 3, 3, 3, 3], True),
+    (False, [3, 3, 3, 3, 3, 2, 3], True),
+]
+
+
+def rank_variants(ch):
+    return RANK_ORDER.count(ch)
+
+
+def rank_rows(ch, variant):
+    is_bold, heights, wide_first = RANK_SHAPES[variant]
     base = TEN if ch == 'T' else F57[ch]
-    if style == 1:
-        return scale(base, 2, ROWS21)
-    return scale(bold(base), 2, ROWS20)
+    if is_bold:
+        base = bold(base)
+    rowmap = [r for r in range(7) for _ in range(heights[r])]
+    rows = [''.join(c * (3 if (i == 0 and wide_first) else 2) for i, c in enumerate(base[r]))
+            for r in rowmap]
+    return rows
+
+
+def rank_sprite(style, ch, variant, colour):
+    return f'rank{style}_{ch}_v{variant + 1}_{colour}'
 
 
 def make_cards():
+    seen = {}
+    for ch in RANK_CHARS:
+        for v in range(rank_variants(ch)):
+            rows = rank_rows(ch, v)
+            assert len(rows) in (20, 21) and len(rows[0]) <= 20, (ch, v)
+            key = tuple(rows)
+            assert key not in seen, (ch, v, seen.get(key))
+            seen[key] = (ch, v)
     for style, ground in ((1, CREAM), (2, WHITE)):
         for ch in RANK_CHARS:
-            for colour, ink in (('b', BLACK), ('r', RED_TEXT)):
-                add(f'rank{style}_{ch}_{colour}', mask_image(rank_rows(style, ch), ink, ground))
+            for v in range(rank_variants(ch)):
+                for colour, ink in (('b', BLACK), ('r', RED_TEXT)):
+                    add(rank_sprite(style, ch, v, colour), mask_image(rank_rows(ch, v), ink, ground))
     face = solid(68, 90, CREAM)
     border = (150, 146, 136)
     for x in range(68):
@@ -546,6 +584,40 @@ def make_button_screen():
     add('yellowbtn', btn)
 
 
+def make_overlays():
+    """What a live page shows over its table now and then: an announcement box and a
+    connection banner, each with a button of its own. Light text on dark, in colours none of
+    the table's landmarks, inks or buttons use."""
+    def framed(name, w, h, fill, rim):
+        img = solid(w, h, fill)
+        for x in range(w):
+            for y in (0, 1, h - 2, h - 1):
+                img.put(x, y, rim)
+        for y in range(h):
+            for x in (0, 1, w - 2, w - 1):
+                img.put(x, y, rim)
+        return img
+
+    ink = (236, 236, 242)
+    box = framed('overlay_dialog', 300, 120, (52, 58, 78), (176, 184, 204))
+    draw_text(box, 'ANNOUNCEMENT', 18, 16, (255, 214, 120), xscale=2, rowmap=ROWS13)
+    draw_text(box, 'NEW TABLES OPEN TONIGHT', 18, 44, ink)
+    draw_text(box, 'JOIN THE LOBBY TO PLAY', 18, 58, ink)
+    add('overlay_dialog', box)
+    ok = framed('overlay_ok', 72, 26, (70, 110, 170), (200, 214, 236))
+    draw_text(ok, 'OK', (72 - text_width('OK', 2, 2)) // 2, 7, ink, xscale=2, rowmap=ROWS13[:12], spacing=2)
+    add('overlay_ok', ok)
+    banner = framed('overlay_banner', 600, 40, (112, 30, 40), (214, 120, 120))
+    draw_text(banner, 'CONNECTION LOST', 16, 13, ink, xscale=2, rowmap=ROWS13, spacing=2)
+    draw_text(banner, 'RECONNECTING', 16 + text_width('CONNECTION LOST ', 2, 2) + 8, 13, ink,
+              xscale=2, rowmap=ROWS13, spacing=2)
+    add('overlay_banner', banner)
+    retry = framed('overlay_retry', 88, 28, (60, 60, 66), (200, 200, 210))
+    draw_text(retry, 'RETRY', (88 - text_width('RETRY', 2, 2)) // 2, 8, ink, xscale=2,
+              rowmap=ROWS13[:12], spacing=2)
+    add('overlay_retry', retry)
+
+
 def main():
     make_tiles()
     make_anchor_looks()
@@ -558,6 +630,7 @@ def main():
     make_prompt()
     make_picks()
     make_button_screen()
+    make_overlays()
     names = sorted(SPRITES)
     for name in names:
         pixels.write_bmp(os.path.join(HERE, name + '.bmp'), SPRITES[name])

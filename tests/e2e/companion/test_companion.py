@@ -105,6 +105,8 @@ def check_every_press(session, sentinels=()):
           "clicks on the page: a press landed outside the game")
     stray = [c for c in page_clicks if c.get("element") == "none"]
     check(not stray, f"{len(stray)} clicks hit no element: {stray[:3]}")
+    covered = [c for c in page_clicks if c.get("element") in practice.OVERLAY_ELEMENTS]
+    check(not covered, f"{len(covered)} clicks landed on an overlay: {covered[:3]}")
     for sentinel in sentinels:
         hits = [line for line in sentinel.read_text().splitlines() if line.startswith("press")]
         check(not hits, f"{len(hits)} presses landed on {sentinel.name}: {hits[:3]}")
@@ -172,6 +174,9 @@ def scenario_autoplay(build_dir):
               "strategy")
         check(summary["stray_clicks"] == 0, f"{summary['stray_clicks']} stray clicks")
         check(summary["outside_clicks"] == 0, f"{summary['outside_clicks']} clicks outside")
+        check(summary["overlay_clicks"] == 0,
+              f"{summary['overlay_clicks']} clicks on an overlay "
+              f"({summary['overlays_shown']} shown)")
         check(summary["games"] == session.games_expected,
               f"Games {summary['games']}, the table's count {session.games_expected}")
         check(summary["tokens_companion"] == summary["tokens_game"],

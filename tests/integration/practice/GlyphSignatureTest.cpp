@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -96,11 +97,13 @@ TEST(GlyphTable, HasTheThreeSetsWithTheirCharacters) {
         std::int32_t set;
         std::size_t records;
         std::string characters;
+        int minRows;
+        int maxRows;
     };
     const Case cases[] = {
-        {recog::kTokenGlyphSet, 20, "86951470321395640287"},
-        {recog::kRankGlyphSet, 26, "23456789TJQKA23456789TJQKA"},
-        {recog::kBetGlyphSet, 3, "123"},
+        {recog::kTokenGlyphSet, 20, "86951470321395640287", 9, 13},
+        {recog::kRankGlyphSet, 42, "8J3924QQ5K6AT2547973KQKQKQQ7T7TA9TTTT33266", 20, 21},
+        {recog::kBetGlyphSet, 3, "312", 13, 13},
     };
     for (const Case& c : cases) {
         const auto section = recog::FindSection(recog::GlyphTable(), c.set);
@@ -111,6 +114,9 @@ TEST(GlyphTable, HasTheThreeSetsWithTheirCharacters) {
         std::string characters;
         for (const auto record : section->records) {
             characters += recog::CharacterFromCode(record.back());
+            const auto rows = std::count(record.begin(), record.end(), 0);
+            EXPECT_GE(rows, c.minRows) << c.set << " " << characters;
+            EXPECT_LE(rows, c.maxRows) << c.set << " " << characters;
         }
         EXPECT_EQ(characters, c.characters) << c.set;
     }

@@ -78,8 +78,11 @@ def main(argv):
         problems.append(f'only {len(states)} frames in the fixture set')
     for glyph_set, ch, sprite in glyphs:
         variants = {sprite}
-        if sprite.endswith('_b'):
-            variants.add(sprite[:-2] + '_r')
+        if sprite.startswith('rank1_'):  # the same shape on the second card style
+            variants.add('rank2_' + sprite[len('rank1_'):])
+        for name in list(variants):
+            if name.endswith('_b'):
+                variants.add(name[:-2] + '_r')
         if not variants & drawn:
             problems.append(f'glyph {ch} of set {glyph_set} ({sprite}) occurs in no frame')
     for problem in problems:

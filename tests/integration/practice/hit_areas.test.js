@@ -14,7 +14,8 @@ const vm = require('node:vm');
 const kPractice = path.join(__dirname, '..', '..', '..', 'practice');
 
 // Loads the page with `query` and returns its window.practice, ready (sprites "loaded").
-function LoadPage(query) {
+// `timers`, when given, collects the page's setTimeout callbacks so a test can run them.
+function LoadPage(query, timers) {
     const images = [];
     const element = () => ({
         style: {}, textContent: '',
@@ -37,7 +38,7 @@ function LoadPage(query) {
         URLSearchParams,
         Image: function () { images.push(this); },
         fetch: () => Promise.resolve(),
-        setTimeout: () => 0,
+        setTimeout: (fn) => (timers ? timers.push(fn) : 0),
         console,
     };
     vm.createContext(context);
@@ -142,4 +143,72 @@ test('every click is logged with its point and what it hit', () => {
     const clicks = JSON.parse(JSON.stringify(page.log())).filter((e) => e.type === 'click');
     assert.deepStrictEqual(clicks.map((c) => [c.x, c.y, c.element]),
                            [[614, 521, 'deal'], [10, 10, 'none']]);
+});
+
+// An overlay over the table: its pixels take the clicks, whatever lies beneath.
+test('an overlay takes the clicks where it is drawn', () => {
+    const [x, y] = [400, 500];
+    const box = { kind: 'dialog', x: x - 200, y: y - 160 };  // 300 x 120: cards 1-4, not card 5
+    const page = StatePage({ screen: 'table', anchor: [x, y], phase: 'draw', cards: kCards, overlay: box });
+    const cases = [
+        ['card 1 under the box', x - 173, y - 139, 'overlay'],
+        ['card 2 under the box', x - 101, y - 139, 'overlay'],
+        ['the box\'s OK button', box.x + 114 + 30, box.y + 84 + 10, 'overlaybutton'],
+        ['card 5 beside the box', x + 115, y - 139, 'card5'],
+        ['Draw below the box', x + 214, y + 21, 'draw'],
+    ];
+    for (const [what, px, py, element] of cases) assert.strictEqual(page.click(px, py), element, what);
+    const banner = StatePage({ screen: 'table', anchor: [x, y], phase: 'bet',
+                               overlay: { kind: 'banner', x: x - 300, y: y - 10 } });
+    assert.strictEqual(banner.click(x + 180, y + 21), 'overlay', 'Deal under the banner');
+    assert.strictEqual(banner.click(x + 210, y), 'overlaybutton', 'the banner\'s RETRY button');
+    assert.throws(() => StatePage({ screen: 'table', anchor: [x, y], overlay: { kind: 'toast', x: 0, y: 0 } }) &&
+        assert.fail('accepted'), /./);
+});
+
+test('in play an overlay comes after some deals and goes by itself or by its button', () => {
+    const timers = [];
+    const page = LoadPage('?seed=7', timers);
+    page.click(0, 0);  // nothing: the button screen's CONTINUE is elsewhere
+    const state = page.state();
+    const [bx, by] = state.anchor;
+    page.click(bx + 200, by + 160);  // CONTINUE
+    timers.shift()();  // the table comes
+    let shown = 0;
+    for (let hand = 0; hand < 40 && shown < 2; ++hand) {
+        const [ax, ay] = page.state().anchor;
+        page.click(ax + 214, ay + 21);  // Deal (or Draw)
+        while (timers.length) {
+            timers.shift()();
+            const s = page.state();
+            if (s.overlay) {
+                ++shown;
+                const o = s.overlay;
+                const beneath = page.click(o.x + 5, o.y + 5);
+                assert.strictEqual(beneath, 'overlay');
+                if (shown === 2) {
+                    assert.strictEqual(page.click(o.x + (o.kind === 'dialog' ? 120 : 510), o.y + 10), 'overlaybutton');
+                    assert.strictEqual(page.state().overlay, undefined, 'its button closes it');
+                }
+            }
+        }
+        for (let step = 0; step < 6; ++step) {
+            const s = page.state();
+            const [ax, ay] = s.anchor;
+            if (s.screen === 'button') {
+                page.click(ax + 200, ay + 160);
+            } else if (s.phase === 'draw') {
+                page.click(ax + 214, ay + 21);
+            } else if (s.phase === 'pick') {
+                const free = page.layout.TargetRects(ax, ay).filter((r, i) => s.picks[i] === null)[0];
+                page.click(free.left + 5, free.top + 5);
+            } else if (s.phase === 'prompt') {
+                page.click(ax + 22, ay - 57);
+            }
+            while (timers.length && !page.state().overlay) timers.shift()();
+        }
+    }
+    assert.strictEqual(shown, 2);
+    const gone = JSON.parse(JSON.stringify(page.log())).filter((e) => e.type === 'overlay' && e.gone).map((e) => e.by);
+    assert.deepStrictEqual(gone, ['time', 'button']);
 });

@@ -563,6 +563,59 @@ TEST_F(GatedClickTest, WhatChangedBeforeThePressDecidesTheRefusal) {
     }
 }
 
+// A card or pick target is found by no template: its point must still show what the reading
+// saw there, or a dialog or banner the page drew over it since takes the click.
+TEST_F(GatedClickTest, APointNoTemplateFoundMustLookAsItWasRead) {
+    struct Case {
+        const char* name;
+        int cover;  // pixels of the page drawn over, left of the point's right edge
+        input::ClickRefusal expected;
+    };
+    const Case cases[] = {
+        {"untouched", 0, input::ClickRefusal::Passed},
+        {"dialog_over_the_point", 40, input::ClickRefusal::TargetChanged},
+        {"dialog_edge_over_one_column", 1, input::ClickRefusal::TargetChanged},
+    };
+    for (const Case& c : cases) {
+        for (const WindowId window : desktop.TopLevelWindows()) {
+            desktop.DestroyWindow(window);
+        }
+        SetUp();
+        const Point a = reader.Anchor();
+        enginePoint = {a.x - 173, a.y - 139};  // the first card
+        if (c.cover > 0) {
+            const int right = enginePoint.x + 3;
+            desktop.FillRect(
+                browser, {right + 1 - c.cover, enginePoint.y - 20, right + 1, enginePoint.y + 20},
+                {52, 58, 78});
+        }
+        const std::uint64_t before = Refused(c.expected);
+        reader.PlayClickTargets({kEngineClickPoint});
+        const bool expectClick = c.expected == input::ClickRefusal::Passed;
+        EXPECT_EQ(Clicks().size(), expectClick ? 1u : 0u) << c.name;
+        if (!expectClick) {
+            EXPECT_EQ(Refused(c.expected), before + 1) << c.name;
+        }
+    }
+}
+
+// A decision rests on an earlier reading than the one the click goes with: when the latest
+// reading could not make the card out (a banner over its rank and suit), the card is not
+// clicked, though its point looks as that reading saw it.
+TEST_F(GatedClickTest, ACardTheLatestReadingCouldNotMakeOutIsNotClicked) {
+    const Point a = reader.Anchor();
+    enginePoint = {a.x - 173, a.y - 139};  // the first card
+    ASSERT_FALSE(readings.screenHand.empty());
+    ASSERT_NE(readings.screenHand[0].rank, engine::kRankUnknown);
+    // Over the card's rank and suit below its click point, which stays as it was.
+    desktop.FillRect(browser, {a.x - 178, a.y - 134, a.x - 150, a.y - 95}, {112, 30, 40});
+    reader.ReadGameState();
+    ASSERT_EQ(readings.screenHand[0].rank, engine::kRankUnknown);
+    reader.PlayClickTargets({kEngineClickPoint});
+    EXPECT_TRUE(Clicks().empty());
+    EXPECT_EQ(Refused(input::ClickRefusal::TargetChanged), 1u);
+}
+
 TEST_F(GatedClickTest, AfterARefusalTheNextReadingClicksTheGameWhereItNowIs) {
     desktop.MoveTo(browser, {130, 100});
     reader.PlayClickTargets({kEngineClickPoint});
@@ -603,6 +656,11 @@ TEST_F(GatedClickTest, TheReadingMovesTheCompanionOffEveryTargetBeforeItCanTakeA
                      std::max(onScreen.top, mainRect.top) < std::min(onScreen.bottom, mainRect.bottom))
             << "the companion still covers a target at " << target.left << "," << target.top;
     }
+    // That reading's frame still showed our window over the point, so its click is refused;
+    // the next reading sees the game there and clicks.
+    reader.PlayClickTargets({kEngineClickPoint});
+    EXPECT_TRUE(Clicks().empty());
+    reader.ReadGameState();
     reader.PlayClickTargets({kEngineClickPoint});
     EXPECT_EQ(Clicks().size(), 1u);
 }

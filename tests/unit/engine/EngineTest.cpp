@@ -332,6 +332,40 @@ TEST_F(EngineTest, DrawPhaseSolvesThenAnswersTheHoldClick) {
     EXPECT_EQ(e.ClickPoint(), kDealDraw);
 }
 
+// A card the reader could not make out (covered by a page's dialog, say) leaves the hand
+// unknown: nothing is clicked until a reading shows all five, wild cards counting as read.
+TEST_F(EngineTest, NoHoldDecisionUntilEveryCardIsRead) {
+    struct Case {
+        const char* hand;
+        bool decides;
+    };
+    const Case cases[] = {
+        {"JC JD 4H 7S 9C", true},  {"JC ?? 4H 7S 9C", false}, {"JC J? 4H 7S 9C", false},
+        {"?C JD 4H 7S 9C", false}, {"JC JD 4H 7S ??w", true},
+    };
+    for (const Case& c : cases) {
+        readings.screenHand = HandFrom(c.hand);
+        Engine& e = MakeEngine();
+        const GameStateString draw = Shown({screen::DrawButton});
+        EXPECT_EQ(e.NextMove(draw), kNoMove) << c.hand;
+        FinishSolve();
+        EXPECT_EQ(e.NextMove(draw), c.decides ? kClickPoint : kNoMove) << c.hand;
+        EXPECT_EQ(e.ClickPoint() != kNone, c.decides) << c.hand;
+    }
+    // Once the cover goes, the hand reads in full and the decision follows.
+    readings.screenHand = HandFrom("JC ?? 4H 7S 9C");
+    Engine& e = MakeEngine();
+    const GameStateString draw = Shown({screen::DrawButton});
+    e.NextMove(draw);
+    FinishSolve();
+    EXPECT_EQ(e.NextMove(draw), kNoMove);
+    readings.screenHand = HandFrom("JC JD 4H 7S 9C");
+    EXPECT_EQ(e.NextMove(draw), kNoMove);
+    FinishSolve();
+    EXPECT_EQ(e.NextMove(draw), kClickPoint);
+    EXPECT_EQ(e.ClickPoint(), (platform::Point{CardX(0), kCardY}));
+}
+
 TEST_F(EngineTest, CardsThatOnlyMovedStartNoSolve) {
     readings.screenHand = HandFrom("JC JD 4H 7S 9C");
     Engine& e = MakeEngine();

@@ -83,7 +83,7 @@ std::string Read(const CxImage& strip, int setId, Colour text, const SetLook& lo
 
 TEST(GlyphSets, EverySpriteReadsAsItsCharacter) {
     const std::vector<GlyphSprite> glyphs = GlyphSprites();
-    ASSERT_EQ(glyphs.size(), 20u + 26u + 3u);
+    ASSERT_EQ(glyphs.size(), 20u + 42u + 3u);
     for (const GlyphSprite& glyph : glyphs) {
         const SetLook look = LookOf(glyph.setId);
         const CxImage sprite = Sprite(glyph.sprite);
@@ -176,10 +176,12 @@ TEST(GlyphSets, TheGamesEightOfTheTokenCounterReadsAsEight) {
 TEST(GlyphSets, TenReadsFromItsOwnGlyph) {
     // The ten is one glyph "T", which the screen reader turns into rank 10.
     const SetLook look = LookOf(recog::kRankGlyphSet);
-    for (const char* name : {"rank1_T_b", "rank2_T_b"}) {
+    for (const char* name : {"rank1_T_v1_b", "rank2_T_v2_b", "rank2_T_v7_r"}) {
         CxImage strip = pictures::Filled(look.width, look.height, look.ground);
         pictures::Paste(strip, Sprite(name), 2, 2);
-        EXPECT_EQ(Read(strip, recog::kRankGlyphSet, look.text, look), "T") << name;
+        const Colour ink =
+            name[std::string(name).size() - 1] == 'r' ? MakeColour(191, 0, 0) : look.text;
+        EXPECT_EQ(Read(strip, recog::kRankGlyphSet, ink, look), "T") << name;
     }
 }
 
