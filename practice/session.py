@@ -346,7 +346,7 @@ class Session:
                              "--SetDockType", "true", "--transparent", "false"])
         wait_for(lambda: self.xdotool("search", "--onlyvisible", "--class", "trayer",
                                       check=False).split(),
-                 WINDOW_WAIT_S, "the notification area")
+                 WINDOW_WAIT_S * 2, "the notification area")
 
     def start_server(self):
         process = self._start("server", [sys.executable, str(ROOT / "practice" / "serve"), "0",

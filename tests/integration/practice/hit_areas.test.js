@@ -26,7 +26,10 @@ function LoadPage(query, timers) {
     const elements = {};
     const window = {
         innerHeight: 768,
+        innerWidth: 1024,
+        devicePixelRatio: 1,
         location: { protocol: 'file:', search: query },
+        addEventListener() {},
     };
     const context = {
         window,
