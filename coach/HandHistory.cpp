@@ -10,6 +10,9 @@ namespace coach {
 
 namespace {
 
+/// Damaged databases set aside beside the live one before the companion gives up.
+constexpr int kMaxSetAside = 100;
+
 /// The game stakes the bet per line on each of its five lines.
 constexpr int kLinesPerHand = 5;
 
@@ -152,12 +155,18 @@ std::unique_ptr<HandHistory> HandHistory::Open(const std::filesystem::path& path
     if (db == nullptr && std::filesystem::exists(path, ec)) {
         // Set aside, never deleted: the user may want it back.
         std::filesystem::path aside;
-        for (int n = 1; n < 1000; ++n) {
-            aside = path;
-            aside += ".damaged-" + std::to_string(n);
-            if (!std::filesystem::exists(aside, ec)) {
-                break;
+        for (int n = 1; n <= kMaxSetAside && aside.empty(); ++n) {
+            std::filesystem::path candidate = path;
+            candidate += ".damaged-" + std::to_string(n);
+            if (!std::filesystem::exists(candidate, ec) && !ec) {
+                aside = candidate;
             }
+        }
+        if (aside.empty()) {
+            error = "the hand history " + path.string() + " is damaged (" + problem +
+                    ") and there is no free name to set it aside; move the old " +
+                    path.filename().string() + ".damaged-N files away";
+            return nullptr;
         }
         std::filesystem::rename(path, aside, ec);
         if (ec) {
