@@ -1,5 +1,6 @@
-// Fuzzes the settings file: load, save and load again must give the same ten values, and a
-// second save must write the same file as the first (the other lines are kept as they were).
+// Fuzzes the settings file: the pay table section reads in range; load, save and load again
+// must give the same ten values, and a second save must write the same file as the first (the
+// other lines are kept as they were).
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "FuzzInput.h"
+#include "coach/PayTableSetting.h"
 #include "config/Settings.h"
 #include "config/SettingsFile.h"
 
@@ -22,6 +24,14 @@ std::string ReadAll(const std::filesystem::path& file) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const fuzz::ScratchFolder folder;
     const std::filesystem::path file = folder.Write("zindle.ini", data, size);
+
+    // The pay table the coach reads from the same file: every value in its range.
+    std::string problems;
+    const engine::PayTable table = coach::LoadPayTable(file, problems);
+    for (const int multiplier : table.multipliers) {
+        fuzz::Check(multiplier >= 0 && multiplier <= coach::kMaxMultiplier);
+    }
+    fuzz::Check(table.lowestPayingPair >= 2 && table.lowestPayingPair <= 14);
 
     config::Settings loaded;
     config::LoadSettings(loaded, file);

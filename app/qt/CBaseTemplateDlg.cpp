@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSoundEffect>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -25,6 +26,8 @@
 #include "app/TimerIds.h"
 #include "app/XWaylandNotice.h"
 #include "app/qt/CAboutDlg.h"
+#include "app/qt/CCoachDlg.h"
+#include "coach/PayTableSetting.h"
 #include "config/ProgramPaths.h"
 #include "config/SettingsFile.h"
 #include "config/qt/CProgramOptions.h"
@@ -205,6 +208,9 @@ void CBaseTemplateDlg::BuildMenus() {
     options->addSeparator();
     connect(options->addAction(QStringLiteral("Request a feature")), &QAction::triggered, this,
             [] { RequestAFeature(); });
+    options->addSeparator();
+    connect(options->addAction(QStringLiteral("Coach")), &QAction::triggered, this,
+            [this] { OnCoach(); });
 
     QMenu* rooms = menuBar_->addMenu(QStringLiteral("Rooms"));
     struct Room {
@@ -262,7 +268,28 @@ void CBaseTemplateDlg::AdaptToScreenDpi() {
     ResizeClient(kSkinWidth, kSkinHeight);
 }
 
+void CBaseTemplateDlg::OnCoach() {
+    if (!history_) {
+        QMessageBox::information(
+            this, QString::fromLatin1(CCoachDlg::kTitle),
+            QStringLiteral("No hand history is kept: %1")
+                .arg(services_.handHistory.empty()
+                         ? QStringLiteral("there is no data folder.")
+                         : QStringLiteral("%1 could not be opened.")
+                               .arg(QString::fromStdString(services_.handHistory.string()))));
+        return;
+    }
+    if (!coach_) {
+        coach_ = new CCoachDlg(*history_, sessionStart_, this);
+    } else {
+        coach_->Refresh();
+    }
+    coach_->show();
+    coach_->raise();
+}
+
 void CBaseTemplateDlg::OpenHandHistory() {
+    sessionStart_ = static_cast<std::int64_t>(std::time(nullptr));
     if (services_.handHistory.empty()) {
         return;
     }
@@ -276,6 +303,11 @@ void CBaseTemplateDlg::OpenHandHistory() {
         // Playing goes on without a history.
         std::fprintf(stderr, "zindle: %s\n", error.c_str());
         return;
+    }
+    std::string problems;
+    payTable_ = coach::LoadPayTable(SettingsFile(), problems);
+    if (!problems.empty()) {
+        std::fprintf(stderr, "zindle: the pay table keeps its defaults for: %s", problems.c_str());
     }
     playCycle_.SetStateObserver([this](const screen::GameStateString& state, bool autoPlay) {
         ObserveHand(state, autoPlay);
@@ -308,10 +340,13 @@ void CBaseTemplateDlg::ObserveHand(const screen::GameStateString& state, bool au
     if (!hand) {
         return;
     }
-    coach::Evaluate(*hand, engine::PayTable{});
+    coach::Evaluate(*hand, payTable_);
     std::string error;
     if (!history_->Append(*hand, error)) {
         std::fprintf(stderr, "zindle: %s\n", error.c_str());
+    }
+    if (coach_ && coach_->isVisible()) {
+        coach_->Refresh();
     }
 }
 

@@ -38,6 +38,8 @@ class QtTickerWindowHost;
 
 namespace app {
 
+class CCoachDlg;
+
 /// Control ids of the main dialog that code refers to.
 enum MainControlId : int {
     kAutoPlayControl = 1003,
@@ -87,6 +89,8 @@ public:
     void OnOptions();
     void OnRoom(const char* tab);
     void OnAbout();
+    /// The Coach window over the hand history, or a message why there is none.
+    void OnCoach();
     void OnRestore();
 
     PlayCycle& Cycle() { return playCycle_; }
@@ -174,6 +178,10 @@ private:
     bool xwaylandNoticeShown_ = false;
     std::unique_ptr<coach::HandHistory> history_;
     coach::HandRecorder recorder_;
+    std::int64_t sessionStart_ = 0;
+    /// The pay table the hands are valued with: the settings file's [PAYTABLE] section.
+    engine::PayTable payTable_;
+    QPointer<CCoachDlg> coach_;
     coach::Observation::Phase lastPhase_ = coach::Observation::Phase::Other;
     std::optional<int> phaseTokens_;
 };
