@@ -36,7 +36,11 @@ std::optional<fs::path> OwnFolderUnder(const std::optional<std::string>& xdgBase
 
 UserFolderEnvironment UserFolderEnvironment::Current() {
     return {Environment("XDG_CONFIG_HOME"), Environment("XDG_CACHE_HOME"),
-            Environment("XDG_RUNTIME_DIR"), Environment("HOME")};
+            Environment("XDG_RUNTIME_DIR"), Environment("HOME"), Environment("XDG_DATA_HOME")};
+}
+
+std::optional<fs::path> UserDataFolder(const UserFolderEnvironment& environment) {
+    return OwnFolderUnder(environment.xdgDataHome, environment.home, ".local/share");
 }
 
 std::optional<fs::path> UserConfigFolder(const UserFolderEnvironment& environment) {

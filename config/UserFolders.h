@@ -17,6 +17,7 @@ struct UserFolderEnvironment {
     std::optional<std::string> xdgCacheHome;
     std::optional<std::string> xdgRuntimeDir;
     std::optional<std::string> home;
+    std::optional<std::string> xdgDataHome;
 
     /// This process's environment.
     static UserFolderEnvironment Current();
@@ -27,6 +28,8 @@ struct UserFolderEnvironment {
 std::optional<std::filesystem::path> UserConfigFolder(const UserFolderEnvironment& environment);
 /// `$XDG_CACHE_HOME/runevault-zindle`, else `$HOME/.cache/runevault-zindle`.
 std::optional<std::filesystem::path> UserCacheFolder(const UserFolderEnvironment& environment);
+/// `$XDG_DATA_HOME/runevault-zindle`, else `$HOME/.local/share/runevault-zindle`.
+std::optional<std::filesystem::path> UserDataFolder(const UserFolderEnvironment& environment);
 /// `$XDG_RUNTIME_DIR/runevault-zindle`, else (no runtime folder, as in a bare session) the
 /// cache folder.
 std::optional<std::filesystem::path> UserRuntimeFolder(const UserFolderEnvironment& environment);

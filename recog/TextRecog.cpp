@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -34,8 +35,24 @@ DumpState& Dump() {
     return state;
 }
 
-/// The sections of the built-in table, looked up once per set id.
+/// A calibrated glyph set: its table entries and the section that points into them.
+struct CalibratedSet {
+    std::vector<std::int32_t> entries;
+    GlyphSection section;
+};
+
+std::map<int, std::unique_ptr<CalibratedSet>>& CalibratedSets() {
+    static std::map<int, std::unique_ptr<CalibratedSet>> sets;
+    return sets;
+}
+
+/// The section of a set id: the calibrated one when installed, else the built-in table's,
+/// looked up once per set id.
 const GlyphSection* SectionOf(int glyphSetId) {
+    const auto& calibrated = CalibratedSets();
+    if (const auto it = calibrated.find(glyphSetId); it != calibrated.end()) {
+        return &it->second->section;
+    }
     static const std::map<int, GlyphSection> sections = [] {
         std::map<int, GlyphSection> found;
         for (std::int32_t id : {kTokenGlyphSet, kRankGlyphSet, kBetGlyphSet}) {
@@ -350,6 +367,24 @@ void WriteDebugLog(const char* format, ...) {
     std::ofstream log(state.logFile, std::ios::app | std::ios::binary);
     log << line.data() << '\n';
 }
+
+bool SetCalibratedGlyphSet(std::vector<std::int32_t> section) {
+    if (section.size() < 4) {
+        return false;
+    }
+    auto set = std::make_unique<CalibratedSet>();
+    set->entries = std::move(section);
+    const std::int32_t setId = set->entries.front();
+    std::optional<GlyphSection> found = FindSection(set->entries, setId);
+    if (!found) {
+        return false;
+    }
+    set->section = std::move(*found);
+    CalibratedSets()[setId] = std::move(set);
+    return true;
+}
+
+void ClearCalibratedGlyphSets() { CalibratedSets().clear(); }
 
 void ResetGlyphDump() {
     DumpState& state = Dump();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Desktop.h"
 #include "platform/Geometry.h"
@@ -105,6 +106,14 @@ int TextToInt(std::string_view text);
 void SetDebugLogFile(std::filesystem::path file);
 /// Formats one line (at most 65535 characters) and appends it to the debug log.
 void WriteDebugLog(const char* format, ...);
+
+/// Installs a calibrated glyph set over the built-in section of its set id. `section` holds
+/// one section as the glyph table does: set id, run tolerance, row tolerance, the records,
+/// the section end. False, nothing changed, when it is not such a section. The caller has
+/// checked the records. Main thread, between reads only.
+bool SetCalibratedGlyphSet(std::vector<std::int32_t> section);
+/// Puts every built-in glyph set back in force. Main thread, between reads only.
+void ClearCalibratedGlyphSets();
 
 /// Forgets the glyphs dumped so far and restarts the dump counter (tests).
 void ResetGlyphDump();

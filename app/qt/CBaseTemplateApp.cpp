@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -18,6 +19,8 @@
 #include "config/UserFolders.h"
 #include "platform/SystemClock.h"
 #include "platform/x11/X11Desktop.h"
+#include "recog/TextRecog.h"
+#include "screen/CalibrationFiles.h"
 
 namespace app {
 
@@ -117,6 +120,35 @@ private:
     bool warned_ = false;
 };
 
+struct CalibrationStart {
+    screen::CalibrationLoad load;
+};
+
+/// Loads the user's calibration over the built-in pictures and fonts before the reader first
+/// runs. A refused file is named on stderr and in the debug log; its built-ins stay.
+CalibrationStart LoadUserCalibration(const char* folderOption) {
+    CalibrationStart start;
+    std::optional<std::filesystem::path> folder;
+    if (folderOption != nullptr) {
+        folder = folderOption;
+    } else if (const auto data = config::UserDataFolder(config::UserFolderEnvironment::Current())) {
+        folder = *data / std::string(screen::kCalibrationFolderName);
+    }
+    if (!folder) {
+        return start;
+    }
+    start.load = screen::LoadCalibration(*folder);
+    for (const std::string& problem : start.load.problems) {
+        std::fprintf(stderr, "zindle: calibration: %s\n", problem.c_str());
+        recog::WriteDebugLog("calibration: %s", problem.c_str());
+    }
+    if (start.load.folderFound) {
+        std::fprintf(stderr, "zindle: %s (%s)\n", start.load.Summary().c_str(),
+                     folder->string().c_str());
+    }
+    return start;
+}
+
 }  // namespace
 
 int CBaseTemplateApp::Run(int argc, char** argv) {
@@ -124,6 +156,7 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
     const char* reportPath = nullptr;
     const char* layoutPath = nullptr;
     std::string tickerUrl;
+    const char* calibrationPath = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--report") == 0 && i + 1 < argc) {
             reportPath = argv[++i];
@@ -132,13 +165,18 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--ticker-url") == 0 && i + 1 < argc) {
             // For tests: the ticker accepts plain http only from a loopback host.
             tickerUrl = argv[++i];
+        } else if (std::strcmp(argv[i], "--calibration") == 0 && i + 1 < argc) {
+            calibrationPath = argv[++i];
         } else if (std::strcmp(argv[i], "--help") == 0) {
             std::printf(
-                "usage: zindle [--report FILE] [--layout FILE] [--ticker-url URL]\n"
+                "usage: zindle [--report FILE] [--layout FILE] [--ticker-url URL] [--calibration "
+                "DIR]\n"
                 "  --report FILE  write the run's statistics, last status line and AutoPlay state\n"
                 "                 to FILE when the window closes (exit status 3 if it cannot)\n"
                 "  --layout FILE  keep FILE up to date with where the window draws its buttons\n"
-                "  --ticker-url URL  fetch the news ticker from URL (tests: loopback)\n");
+                "  --ticker-url URL  fetch the news ticker from URL (tests: loopback)\n"
+                "  --calibration DIR  load the calibration from DIR instead of\n"
+                "                 $XDG_DATA_HOME/runevault-zindle/calibration\n");
             return 0;
         }
     }
@@ -184,6 +222,8 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
                      instanceLock ? instanceLock->Error().c_str() : "no runtime or home folder");
     }
 
+    const CalibrationStart calibration = LoadUserCalibration(calibrationPath);
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("runevault-zindle"));
     QGuiApplication::setDesktopFileName(QStringLiteral("runevault-zindle"));
@@ -194,6 +234,9 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
     CBaseTemplateDlg dialog(
         CBaseTemplateDlg::Services{*desktop, clock, settings, playState, true, tickerUrl});
     dialog.OnInitDialog();
+    if (calibration.load.folderFound) {
+        dialog.SetText(0, calibration.load.Summary());
+    }
     // The program runs until the window is closed (close button, Escape, Exit). A modal
     // exec() loop would also end when the window hides itself into the tray.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -21,6 +23,11 @@ int RunHold(CommandArgs args, std::ostream& out, std::ostream& err);
 int RunSettings(CommandArgs args, std::ostream& out, std::ostream& err);
 int RunTicker(CommandArgs args, std::ostream& out, std::ostream& err);
 int RunRead(CommandArgs args, std::ostream& out, std::ostream& err);
+int RunCalibration(CommandArgs args, std::ostream& out, std::ostream& err);
+
+/// The user's calibration folder ($XDG_DATA_HOME/runevault-zindle/calibration, else under
+/// $HOME/.local/share); nothing when neither variable is usable.
+std::optional<std::filesystem::path> UserCalibrationFolder();
 
 /// A screenshot file (PNG, or BMP of any depth the image container reads) as the desktop
 /// stores window contents: 24-bit BGR rows bottom-up. False with `error` naming the file.

@@ -14,6 +14,7 @@
 #include "platform/sim/Pixels.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/VirtualTime.h"
+#include "screen/CalibrationFiles.h"
 #include "screen/GameScreen.h"
 #include "screen/image/CxImage.h"
 
@@ -30,11 +31,13 @@ constexpr int kMinGameHeight = 401;
 constexpr int kMaxSide = 16384;
 
 constexpr const char* kUsage =
-    "usage: zindle-tool read IMAGE [--after IMAGE]\n"
+    "usage: zindle-tool read IMAGE [--after IMAGE] [--calibration DIR]\n"
     "  Reads a screenshot (BMP or PNG) of the game window as the companion would: prints\n"
     "  state=, kind=, anchor=X,Y, cards=, bet=, tokens=, picks=.\n"
     "  --after IMAGE  read this screenshot first, in the same window (a landmark seen there\n"
-    "                 sets the screen kind, as on a running reader)\n";
+    "                 sets the screen kind, as on a running reader)\n"
+    "  --calibration DIR  read with the calibration in DIR over the built-in pictures and\n"
+    "                 fonts (a refused file: one line on stderr, its built-ins stay)\n";
 
 bool EndsWith(std::string text, const std::string& suffix) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -108,6 +111,7 @@ std::string CardToken(const engine::card& card) {
 int RunRead(CommandArgs args, std::ostream& out, std::ostream& err) {
     std::string imagePath;
     std::string afterPath;
+    std::string calibrationPath;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -120,6 +124,12 @@ int RunRead(CommandArgs args, std::ostream& out, std::ostream& err) {
                 return kExitBadInput;
             }
             afterPath = args[++i];
+        } else if (arg == "--calibration") {
+            if (i + 1 >= args.size()) {
+                err << "zindle-tool read: --calibration needs a folder\n";
+                return kExitBadInput;
+            }
+            calibrationPath = args[++i];
         } else if (!arg.empty() && arg[0] == '-') {
             err << "zindle-tool read: unknown option '" << arg << "'\n";
             return kExitBadInput;
@@ -156,6 +166,23 @@ int RunRead(CommandArgs args, std::ostream& out, std::ostream& err) {
             return kExitBadInput;
         }
     }
+
+    // Built-ins unless a folder is named; what an earlier in-process run installed never
+    // carries over.
+    screen::ResetCalibration();
+    if (!calibrationPath.empty()) {
+        const screen::CalibrationLoad load = screen::LoadCalibration(calibrationPath);
+        if (!load.folderFound) {
+            err << "zindle-tool read: no calibration folder " << calibrationPath << "\n";
+            return kExitBadInput;
+        }
+        for (const std::string& problem : load.problems) {
+            err << "zindle-tool read: calibration: " << problem << "\n";
+        }
+    }
+    struct ResetAtEnd {
+        ~ResetAtEnd() { screen::ResetCalibration(); }
+    } resetAtEnd;
 
     const platform::Image24& first = pictures.front();
     sim::SimDesktop desktop({std::max(first.width, 1), std::max(first.height, 1)});

@@ -19,6 +19,7 @@ constexpr Subcommand kSubcommands[] = {
     {"settings", "the effective options after loading a settings file", tool::RunSettings},
     {"ticker", "a ticker file as the companion sees it", tool::RunTicker},
     {"read", "one screenshot read as the game window's capture", tool::RunRead},
+    {"calibration", "check or reset the calibration folder", tool::RunCalibration},
 };
 
 void PrintUsage(std::ostream& out) {

@@ -24,37 +24,43 @@ struct EnvironmentCase {
     std::optional<fs::path> config;
     std::optional<fs::path> cache;
     std::optional<fs::path> runtime;
+    std::optional<fs::path> data;
 };
 
 TEST(UserFolders, FollowTheXdgVariablesThenHome) {
     const std::nullopt_t none = std::nullopt;
     const EnvironmentCase cases[] = {
         {"all set",
-         {"/c", "/k", "/run/user/7", "/home/u"},
+         {"/c", "/k", "/run/user/7", "/home/u", "/d"},
          "/c/runevault-zindle",
          "/k/runevault-zindle",
-         "/run/user/7/runevault-zindle"},
+         "/run/user/7/runevault-zindle",
+         "/d/runevault-zindle"},
         {"only home",
-         {none, none, none, "/home/u"},
+         {none, none, none, "/home/u", none},
          "/home/u/.config/runevault-zindle",
          "/home/u/.cache/runevault-zindle",
-         "/home/u/.cache/runevault-zindle"},
+         "/home/u/.cache/runevault-zindle",
+         "/home/u/.local/share/runevault-zindle"},
         {"relative and empty ignored",
-         {"cfg", "", "run", "/home/u"},
+         {"cfg", "", "run", "/home/u", "data"},
          "/home/u/.config/runevault-zindle",
          "/home/u/.cache/runevault-zindle",
-         "/home/u/.cache/runevault-zindle"},
-        {"nothing usable", {none, none, none, "home"}, none, none, none},
+         "/home/u/.cache/runevault-zindle",
+         "/home/u/.local/share/runevault-zindle"},
+        {"nothing usable", {none, none, none, "home", ""}, none, none, none, none},
         {"runtime without a home",
-         {none, none, "/run/user/7", none},
+         {none, none, "/run/user/7", none, none},
          none,
          none,
-         "/run/user/7/runevault-zindle"},
+         "/run/user/7/runevault-zindle",
+         none},
     };
     for (const EnvironmentCase& c : cases) {
         EXPECT_EQ(UserConfigFolder(c.environment), c.config) << c.name;
         EXPECT_EQ(UserCacheFolder(c.environment), c.cache) << c.name;
         EXPECT_EQ(UserRuntimeFolder(c.environment), c.runtime) << c.name;
+        EXPECT_EQ(UserDataFolder(c.environment), c.data) << c.name;
     }
 }
 
