@@ -235,7 +235,8 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
         CBaseTemplateDlg::Services{*desktop, clock, settings, playState, true, tickerUrl});
     dialog.OnInitDialog();
     if (calibration.load.folderFound) {
-        dialog.SetText(0, calibration.load.Summary());
+        // The first tick's status replaces it; a refused file is also named on stderr.
+        static_cast<ui::CSkinDialog&>(dialog).SetText(0u, calibration.load.Summary());
     }
     // The program runs until the window is closed (close button, Escape, Exit). A modal
     // exec() loop would also end when the window hides itself into the tray.
