@@ -151,14 +151,12 @@ int TextRecog::FindGlyphEnd(const CxImage& strip, int startColumn, Colour textCo
     return -1;
 }
 
-std::string TextRecog::ReadText(const platform::Rect& rect, Colour textColour, Colour backColour,
-                                bool dump, int tolerance, int gap, bool tight) {
-    std::string result;
-    const std::string dumpPrefix =
-        dumpFolder_.empty() ? std::string() : (dumpFolder_ / "new_lett_").string();
+template <typename OnGlyph>
+void TextRecog::CutGlyphs(const platform::Rect& rect, Colour textColour, Colour backColour,
+                          int tolerance, int gap, bool tight, OnGlyph&& onGlyph) {
     CxImage area;
     if (!screen::CaptureRect(*capture_, window_, rect, area)) {
-        return result;
+        return;
     }
     CxImage strip;
     Binarize(area, textColour, backColour, tolerance, strip);
@@ -191,17 +189,46 @@ std::string TextRecog::ReadText(const platform::Rect& rect, Colour textColour, C
         }
         const platform::Rect glyphRect{rect.left + v, rect.top + topRow, rect.left + e,
                                        rect.top + bottomRow};
+        if (!screen::CaptureRect(*capture_, window_, glyphRect, glyph)) {
+            glyph.Destroy();
+        }
+        onGlyph(glyph);
+        u = std::max(e + step, u + 1);
+    }
+}
+
+std::string TextRecog::ReadText(const platform::Rect& rect, Colour textColour, Colour backColour,
+                                bool dump, int tolerance, int gap, bool tight) {
+    std::string result;
+    const std::string dumpPrefix =
+        dumpFolder_.empty() ? std::string() : (dumpFolder_ / "new_lett_").string();
+    CutGlyphs(rect, textColour, backColour, tolerance, gap, tight, [&](const CxImage& glyph) {
         char ch = '.';
-        if (screen::CaptureRect(*capture_, window_, glyphRect, glyph)) {
+        if (glyph.IsValid()) {
             ch = MatchGlyph(glyph, textColour, backColour, tolerance);
             if (ch == '.' && dump && !dumpPrefix.empty()) {
                 DumpGlyph(glyph, textColour, backColour, tolerance, dumpPrefix);
             }
         }
         result += ch;
-        u = std::max(e + step, u + 1);
-    }
+    });
     return result;
+}
+
+std::vector<std::vector<std::int32_t>> TextRecog::GlyphSignatures(const platform::Rect& rect,
+                                                                  Colour textColour,
+                                                                  Colour backColour, int tolerance,
+                                                                  int gap, bool tight) {
+    std::vector<std::vector<std::int32_t>> signatures;
+    CutGlyphs(rect, textColour, backColour, tolerance, gap, tight, [&](const CxImage& glyph) {
+        CxImage twoColour;
+        if (!glyph.IsValid() || !Binarize(glyph, textColour, backColour, tolerance, twoColour)) {
+            signatures.emplace_back();
+            return;
+        }
+        signatures.push_back(EncodeRunSignature(MaskOf(twoColour, textColour)));
+    });
+    return signatures;
 }
 
 char TextRecog::MatchGlyph(const CxImage& glyph, Colour textColour, Colour backColour,

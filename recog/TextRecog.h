@@ -37,6 +37,14 @@ public:
                          screen::Colour backColour, bool dump, int tolerance, int gap,
                          bool tight);
 
+    /// The run signatures of the glyphs ReadText cuts from `rect`, left to right, each made as
+    /// MatchGlyph makes it (empty for a glyph in which no pixel became text). Calibration
+    /// labels them to build glyph sets the reader will cut and match the same way.
+    std::vector<std::vector<std::int32_t>> GlyphSignatures(const platform::Rect& rect,
+                                                           screen::Colour textColour,
+                                                           screen::Colour backColour, int tolerance,
+                                                           int gap, bool tight);
+
     /// The character of the first record of the glyph set that the glyph matches, or '.'.
     char MatchGlyph(const screen::CxImage& glyph, screen::Colour textColour,
                     screen::Colour backColour, int tolerance) const;
@@ -67,6 +75,12 @@ public:
     int GlyphSetId() const { return glyphSetId_; }
 
 private:
+    /// ReadText's cutting: calls `onGlyph` with each glyph's picture (or an empty picture when
+    /// it could not be cut), left to right.
+    template <typename OnGlyph>
+    void CutGlyphs(const platform::Rect& rect, screen::Colour textColour, screen::Colour backColour,
+                   int tolerance, int gap, bool tight, OnGlyph&& onGlyph);
+
     const screen::WindowCapture* capture_;
     platform::WindowId window_ = platform::kNoWindow;
     int anchorX_ = 0;

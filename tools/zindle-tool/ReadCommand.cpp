@@ -108,6 +108,59 @@ std::string CardToken(const engine::card& card) {
 
 }  // namespace
 
+ReadResult ReadPictures(const std::vector<platform::Image24>& pictures) {
+    ReadResult result;
+    if (pictures.empty()) {
+        return result;
+    }
+    const platform::Image24& first = pictures.front();
+    sim::SimDesktop desktop({std::max(first.width, 1), std::max(first.height, 1)});
+    sim::VirtualTime time;
+    sim::WindowSpec spec;
+    spec.className = "Chromium";
+    spec.title = "Runevault";
+    spec.outer = {0, 0, first.width, first.height};
+    const platform::WindowId window = desktop.AddWindow(spec);
+    desktop.SetForeground(window);
+
+    config::Settings settings;
+    app::PlayState playState;
+    engine::ScreenReadings readings;
+    input::Mouse mouse(
+        desktop, time, [] {}, [] { return 0; });
+    screen::GameScreen reader({desktop, time, mouse, settings, playState, readings,
+                               [] {
+                                   return platform::Point{-1, -1};
+                               },
+                               [] { return 0; }});
+
+    screen::GameStateString state;
+    for (const platform::Image24& picture : pictures) {
+        desktop.MoveWindow(window, {0, 0, picture.width, picture.height});
+        desktop.SetContents(window, picture);
+        for (int tick = 0; tick < kTicksToSearchAllRegions; ++tick) {
+            state = reader.ReadGameState();
+            if (reader.IsAreaLocated()) {
+                break;
+            }
+        }
+    }
+
+    result.state = state.Text();
+    result.kind = static_cast<int>(reader.Kind());
+    result.anchor = std::to_string(reader.Anchor().x) + "," + std::to_string(reader.Anchor().y);
+    for (std::size_t i = 0; i < readings.screenHand.size(); ++i) {
+        result.cards += (i ? " " : "") + CardToken(readings.screenHand[i]);
+    }
+    result.bet = readings.betPerLine;
+    result.tokens = reader.ReadTokens();
+    for (std::size_t i = 0; i < readings.pickTargets.size(); ++i) {
+        result.picks += (i ? " " : "") + std::to_string(readings.pickTargets[i].x) + "," +
+                        std::to_string(readings.pickTargets[i].y);
+    }
+    return result;
+}
+
 int RunRead(CommandArgs args, std::ostream& out, std::ostream& err) {
     std::string imagePath;
     std::string afterPath;
@@ -184,54 +237,14 @@ int RunRead(CommandArgs args, std::ostream& out, std::ostream& err) {
         ~ResetAtEnd() { screen::ResetCalibration(); }
     } resetAtEnd;
 
-    const platform::Image24& first = pictures.front();
-    sim::SimDesktop desktop({std::max(first.width, 1), std::max(first.height, 1)});
-    sim::VirtualTime time;
-    sim::WindowSpec spec;
-    spec.className = "Chromium";
-    spec.title = "Runevault";
-    spec.outer = {0, 0, first.width, first.height};
-    const platform::WindowId window = desktop.AddWindow(spec);
-    desktop.SetForeground(window);
-
-    config::Settings settings;
-    app::PlayState playState;
-    engine::ScreenReadings readings;
-    input::Mouse mouse(
-        desktop, time, [] {}, [] { return 0; });
-    screen::GameScreen reader({desktop, time, mouse, settings, playState, readings,
-                               [] {
-                                   return platform::Point{-1, -1};
-                               },
-                               [] { return 0; }});
-
-    screen::GameStateString state;
-    for (const platform::Image24& picture : pictures) {
-        desktop.MoveWindow(window, {0, 0, picture.width, picture.height});
-        desktop.SetContents(window, picture);
-        for (int tick = 0; tick < kTicksToSearchAllRegions; ++tick) {
-            state = reader.ReadGameState();
-            if (reader.IsAreaLocated()) {
-                break;
-            }
-        }
-    }
-
-    out << "state=" << state.Text() << "\n";
-    out << "kind=" << static_cast<int>(reader.Kind()) << "\n";
-    out << "anchor=" << reader.Anchor().x << "," << reader.Anchor().y << "\n";
-    out << "cards=";
-    for (std::size_t i = 0; i < readings.screenHand.size(); ++i) {
-        out << (i ? " " : "") << CardToken(readings.screenHand[i]);
-    }
-    out << "\n";
-    out << "bet=" << readings.betPerLine << "\n";
-    out << "tokens=" << reader.ReadTokens() << "\n";
-    out << "picks=";
-    for (std::size_t i = 0; i < readings.pickTargets.size(); ++i) {
-        out << (i ? " " : "") << readings.pickTargets[i].x << "," << readings.pickTargets[i].y;
-    }
-    out << "\n";
+    const ReadResult result = ReadPictures(pictures);
+    out << "state=" << result.state << "\n";
+    out << "kind=" << result.kind << "\n";
+    out << "anchor=" << result.anchor << "\n";
+    out << "cards=" << result.cards << "\n";
+    out << "bet=" << result.bet << "\n";
+    out << "tokens=" << result.tokens << "\n";
+    out << "picks=" << result.picks << "\n";
     return kExitOk;  // a picture without the game reads as anchor=0,0 and 23 dots
 }
 
