@@ -28,6 +28,7 @@ struct DumpState {
     std::vector<std::uint32_t> dumpedHashes;
     std::filesystem::path logFile;
     bool firstWrite = true;
+    std::filesystem::path folder;  ///< the process-wide dump mode's folder
 };
 
 DumpState& Dump() {
@@ -200,8 +201,8 @@ void TextRecog::CutGlyphs(const platform::Rect& rect, Colour textColour, Colour 
 std::string TextRecog::ReadText(const platform::Rect& rect, Colour textColour, Colour backColour,
                                 bool dump, int tolerance, int gap, bool tight) {
     std::string result;
-    const std::string dumpPrefix =
-        dumpFolder_.empty() ? std::string() : (dumpFolder_ / "new_lett_").string();
+    const std::filesystem::path& folder = dumpFolder_.empty() ? GlyphDumpFolder() : dumpFolder_;
+    const std::string dumpPrefix = folder.empty() ? std::string() : (folder / "new_lett_").string();
     CutGlyphs(rect, textColour, backColour, tolerance, gap, tight, [&](const CxImage& glyph) {
         char ch = '.';
         if (glyph.IsValid()) {
@@ -412,6 +413,19 @@ bool SetCalibratedGlyphSet(std::vector<std::int32_t> section) {
 }
 
 void ClearCalibratedGlyphSets() { CalibratedSets().clear(); }
+
+void EnableGlyphDump(std::filesystem::path folder) {
+    DumpState& state = Dump();
+    state.folder = std::move(folder);
+    if (!state.folder.empty()) {
+        // A new folder starts its own numbering.
+        state.counter = 0;
+        state.dumpedHashes.clear();
+        SetDebugLogFile(state.folder / "debug.log");
+    }
+}
+
+const std::filesystem::path& GlyphDumpFolder() { return Dump().folder; }
 
 void ResetGlyphDump() {
     DumpState& state = Dump();

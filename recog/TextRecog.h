@@ -56,7 +56,8 @@ public:
                    screen::Colour backColour, int tolerance, const std::string& prefix);
 
     /// The folder unknown glyphs are dumped to ("<folder>/new_lett_<n>.bmp"); empty (the
-    /// default) turns dumping off whatever ReadText's dump flag says.
+    /// default) takes the process-wide dump folder (EnableGlyphDump), and with none, dumping
+    /// is off whatever ReadText's dump flag says.
     void SetDumpFolder(std::filesystem::path folder) { dumpFolder_ = std::move(folder); }
 
     /// Column scans of a two-colour strip, columns from 0 at its left edge. A column is empty
@@ -128,6 +129,13 @@ void WriteDebugLog(const char* format, ...);
 bool SetCalibratedGlyphSet(std::vector<std::int32_t> section);
 /// Puts every built-in glyph set back in force. Main thread, between reads only.
 void ClearCalibratedGlyphSets();
+
+/// Turns the dump mode on for every reader of the process: unknown glyphs go to
+/// "<folder>/new_lett_<n>.bmp" and their records to "<folder>/debug.log", where calibration
+/// picks them up (zindle-tool calibration glyph). An empty folder turns it off. Main thread.
+void EnableGlyphDump(std::filesystem::path folder);
+/// The folder of the process-wide dump mode; empty while it is off.
+const std::filesystem::path& GlyphDumpFolder();
 
 /// Forgets the glyphs dumped so far and restarts the dump counter (tests).
 void ResetGlyphDump();

@@ -7,8 +7,10 @@
 
 #include "config/FileIo.h"
 #include "recog/GlyphSignature.h"
+#include "recog/GlyphTables.h"
 #include "recog/TextRecog.h"
 #include "screen/GameScreen.h"
+#include "screen/ReaderGeometry.h"
 #include "screen/image/Capture.h"
 
 namespace screen {
@@ -351,6 +353,81 @@ std::string FormatGlyphFile(std::span<const GlyphSetEntries> sets) {
         text += "2000,\n";
     }
     return text;
+}
+
+bool AddDumpedGlyph(std::vector<GlyphSetEntries>& sets, std::int32_t setId, char character,
+                    const CxImage& glyph, std::string& error) {
+    if (std::find(kGlyphSetIds.begin(), kGlyphSetIds.end(), setId) == kGlyphSetIds.end()) {
+        error = "set id " + std::to_string(setId) + " is not a glyph set of the reader (" +
+                SetIdList() + ")";
+        return false;
+    }
+    if (!CharacterAllowed(setId, character)) {
+        error = std::string("'") + character + "' is not a character set " + std::to_string(setId) +
+                " reads";
+        return false;
+    }
+    if (!glyph.IsValid() || glyph.Width() > kMaxGlyphRunLength || glyph.Height() > kMaxGlyphRows) {
+        error = "the glyph picture is empty or larger than " + std::to_string(kMaxGlyphRunLength) +
+                " x " + std::to_string(kMaxGlyphRows);
+        return false;
+    }
+    std::vector<Colour> inks;
+    if (setId == kRankGlyphs) {
+        inks = {geometry::kRankBlack, geometry::kRankRed};
+    } else {
+        inks = {setId == kTokenDigits ? geometry::kTokenText : geometry::kBetText};
+    }
+    recog::GlyphMask mask;
+    mask.width = glyph.Width();
+    mask.height = glyph.Height();
+    mask.ink.resize(static_cast<std::size_t>(mask.width) * static_cast<std::size_t>(mask.height));
+    bool anyInk = false;
+    for (int y = 0; y < mask.height; ++y) {
+        for (int x = 0; x < mask.width; ++x) {
+            const Colour pixel = FromQuad(glyph.PixelColor(x, mask.height - 1 - y));
+            const bool ink = std::find(inks.begin(), inks.end(), pixel) != inks.end();
+            mask.ink[static_cast<std::size_t>(y * mask.width + x)] = ink ? 1 : 0;
+            anyInk = anyInk || ink;
+        }
+    }
+    if (!anyInk) {
+        error =
+            "the glyph picture holds no pixel of set " + std::to_string(setId) + "'s text colour";
+        return false;
+    }
+    std::vector<std::int32_t> record = recog::EncodeRunSignature(mask);
+    record.back() = *recog::CharacterCode(character);
+
+    auto set = std::find_if(sets.begin(), sets.end(), [setId](const GlyphSetEntries& entries) {
+        return !entries.empty() && entries.front() == setId;
+    });
+    if (set == sets.end()) {
+        const std::optional<recog::GlyphSection> builtIn =
+            recog::FindSection(recog::GlyphTable(), setId);
+        GlyphSetEntries entries = {setId, builtIn ? builtIn->runTolerance : 2,
+                                   builtIn ? builtIn->rowTolerance : 1};
+        if (builtIn) {
+            for (const auto& existing : builtIn->records) {
+                entries.insert(entries.end(), existing.begin(), existing.end());
+            }
+        }
+        entries.push_back(recog::kSectionEnd);
+        sets.push_back(std::move(entries));
+        set = sets.end() - 1;
+    }
+    if (const std::optional<recog::GlyphSection> section = recog::FindSection(*set, setId)) {
+        std::vector<std::int32_t> signature(record.begin(), record.end() - 1);
+        signature.push_back(recog::kSignatureEnd);
+        const char known = recog::MatchSignature(*section, signature);
+        if (known != '.') {
+            error = std::string("set ") + std::to_string(setId) + " already reads this glyph as '" +
+                    known + "'";
+            return false;
+        }
+    }
+    set->insert(set->end() - 1, record.begin(), record.end());
+    return true;
 }
 
 std::string CalibrationLoad::Summary() const {

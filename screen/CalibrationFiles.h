@@ -61,6 +61,14 @@ bool ParseGlyphFile(std::string_view text, std::vector<GlyphSetEntries>& sets, s
 /// comment above it; ParseGlyphFile reads it back to the same sets.
 std::string FormatGlyphFile(std::span<const GlyphSetEntries> sets);
 
+/// Adds the glyph of a dump-mode picture (the two-colour glyph as the reader cut it: text
+/// colour of the set's font on anything else) to `sets` as character `character` of set
+/// `setId`. A set the list lacks starts as the built-in one, so the glyphs it knew stay
+/// known. False with `error` for a set or character the reader does not use, a picture
+/// without text pixels or one the set already reads.
+bool AddDumpedGlyph(std::vector<GlyphSetEntries>& sets, std::int32_t setId, char character,
+                    const CxImage& glyph, std::string& error);
+
 /// What loading a calibration folder did.
 struct CalibrationLoad {
     bool folderFound = false;

@@ -434,7 +434,9 @@ void GameScreen::ReadCards() {
 
 int GameScreen::ReadRank(const Rect& rect, Colour textColour) {
     textReader_.Init(gameWindow_, anchor_.x, anchor_.y, kRankGlyphs);
-    const std::string text = textReader_.ReadText(rect, textColour, kCardWhite, false, 5, 1, true);
+    // The dump mode, when a debug option turned it on, keeps the glyphs no table knows.
+    const std::string text = textReader_.ReadText(rect, textColour, kCardWhite,
+                                                  !recog::GlyphDumpFolder().empty(), 5, 1, true);
     const int number = recog::TextToInt(text);
     if (number != 0) {
         return number;
@@ -477,8 +479,8 @@ bool GameScreen::ReadHeld(const Rect& rect) {
 int GameScreen::ReadNumber(int glyphSet, const Rect& rect, Colour textColour, Colour backColour,
                            int tolerance) {
     textReader_.Init(gameWindow_, anchor_.x, anchor_.y, glyphSet);
-    return recog::TextToInt(
-        textReader_.ReadText(rect, textColour, backColour, false, tolerance, 1, true));
+    return recog::TextToInt(textReader_.ReadText(
+        rect, textColour, backColour, !recog::GlyphDumpFolder().empty(), tolerance, 1, true));
 }
 
 int GameScreen::ReadBetPerLine() {

@@ -157,6 +157,7 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
     const char* layoutPath = nullptr;
     std::string tickerUrl;
     const char* calibrationPath = nullptr;
+    const char* dumpPath = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--report") == 0 && i + 1 < argc) {
             reportPath = argv[++i];
@@ -167,6 +168,8 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
             tickerUrl = argv[++i];
         } else if (std::strcmp(argv[i], "--calibration") == 0 && i + 1 < argc) {
             calibrationPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--dump-glyphs") == 0 && i + 1 < argc) {
+            dumpPath = argv[++i];
         } else if (std::strcmp(argv[i], "--help") == 0) {
             std::printf(
                 "usage: zindle [--report FILE] [--layout FILE] [--ticker-url URL] [--calibration "
@@ -176,7 +179,10 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
                 "  --layout FILE  keep FILE up to date with where the window draws its buttons\n"
                 "  --ticker-url URL  fetch the news ticker from URL (tests: loopback)\n"
                 "  --calibration DIR  load the calibration from DIR instead of\n"
-                "                 $XDG_DATA_HOME/runevault-zindle/calibration\n");
+                "                 $XDG_DATA_HOME/runevault-zindle/calibration\n"
+                "  --dump-glyphs DIR  debug: write every glyph no glyph set knows to DIR\n"
+                "                 (new_lett_N.bmp, records in DIR/debug.log); add one to the\n"
+                "                 calibration with zindle-tool calibration glyph\n");
             return 0;
         }
     }
@@ -222,6 +228,11 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
                      instanceLock ? instanceLock->Error().c_str() : "no runtime or home folder");
     }
 
+    if (dumpPath != nullptr) {
+        std::error_code ignored;
+        std::filesystem::create_directories(dumpPath, ignored);
+        recog::EnableGlyphDump(dumpPath);
+    }
     const CalibrationStart calibration = LoadUserCalibration(calibrationPath);
 
     QApplication application(argc, argv);

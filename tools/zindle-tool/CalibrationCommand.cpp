@@ -3,8 +3,10 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "Command.h"
+#include "config/FileIo.h"
 #include "config/UserFolders.h"
 #include "screen/CalibrationFiles.h"
 
@@ -15,11 +17,65 @@ namespace {
 constexpr const char* kUsage =
     "usage: zindle-tool calibration check [DIR]\n"
     "       zindle-tool calibration reset [DIR]\n"
+    "       zindle-tool calibration glyph DIR SET CHAR GLYPH.bmp\n"
     "  check  load the calibration folder as the companion does at start-up: one line per\n"
     "         picture and font it puts in force, one per refused file (exit 1 if any)\n"
     "  reset  remove the calibration's files, so the built-in pictures and fonts are used\n"
     "         from the next start; other files in the folder are left alone\n"
+    "  glyph  add a glyph the dump mode wrote (new_lett_N.bmp) to DIR's glyph file as\n"
+    "         character CHAR of SET (2001 token count, 2002 ranks, 2003 bet); a set the file\n"
+    "         lacks starts as the built-in one\n"
     "  DIR    default: $XDG_DATA_HOME/runevault-zindle/calibration\n";
+
+int AddGlyph(CommandArgs args, std::ostream& out, std::ostream& err) {
+    if (args.size() != 5 || args[3].size() != 1) {
+        err << "zindle-tool calibration: glyph needs DIR SET CHAR GLYPH.bmp\n";
+        return kExitBadInput;
+    }
+    const std::filesystem::path folder = args[1];
+    const std::filesystem::path glyphFile = folder / std::string(screen::kGlyphFileName);
+    std::int32_t setId = 0;
+    try {
+        setId = std::stoi(args[2]);
+    } catch (const std::exception&) {
+        err << "zindle-tool calibration: '" << args[2] << "' is not a set id\n";
+        return kExitBadInput;
+    }
+    const config::FileContents picture =
+        config::ReadWholeFile(args[4], static_cast<std::size_t>(screen::kMaxTemplateFileBytes));
+    screen::CxImage glyph;
+    if (picture.status != config::FileContents::Status::Ok ||
+        !glyph.Decode(
+            {reinterpret_cast<const std::uint8_t*>(picture.bytes.data()), picture.bytes.size()})) {
+        err << "zindle-tool calibration: " << args[4] << ": not a glyph picture ("
+            << (glyph.LastError().empty() ? "cannot be read" : glyph.LastError()) << ")\n";
+        return kExitBadInput;
+    }
+    std::vector<screen::GlyphSetEntries> sets;
+    const config::FileContents existing =
+        config::ReadWholeFile(glyphFile, static_cast<std::size_t>(screen::kMaxGlyphFileBytes));
+    std::string error;
+    if (existing.status == config::FileContents::Status::Ok &&
+        !screen::ParseGlyphFile(existing.bytes, sets, error)) {
+        err << "zindle-tool calibration: " << glyphFile.string() << ": " << error
+            << "; fix or remove it first\n";
+        return kExitFailure;
+    }
+    if (!screen::AddDumpedGlyph(sets, setId, args[3][0], glyph, error)) {
+        err << "zindle-tool calibration: " << args[4] << ": " << error << "\n";
+        return kExitBadInput;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const config::FileWriteResult written =
+        config::WriteFileWhole(glyphFile, screen::FormatGlyphFile(sets));
+    if (!written.Ok()) {
+        err << "zindle-tool calibration: " << written.error << "\n";
+        return kExitFailure;
+    }
+    out << "added '" << args[3] << "' to set " << setId << " in " << glyphFile.string() << "\n";
+    return kExitOk;
+}
 
 }  // namespace
 
@@ -41,6 +97,9 @@ int RunCalibration(CommandArgs args, std::ostream& out, std::ostream& err) {
         return kExitOk;
     }
     const std::string& action = args[0];
+    if (action == "glyph") {
+        return AddGlyph(args, out, err);
+    }
     if (action != "check" && action != "reset") {
         err << "zindle-tool calibration: unknown action '" << action << "'\n";
         return kExitBadInput;

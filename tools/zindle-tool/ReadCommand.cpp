@@ -2,6 +2,7 @@
 // reader on an in-memory desktop that shows the picture as a browser window.
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/sim/Pixels.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/VirtualTime.h"
+#include "recog/TextRecog.h"
 #include "screen/CalibrationFiles.h"
 #include "screen/GameScreen.h"
 #include "screen/image/CxImage.h"
@@ -36,6 +38,8 @@ constexpr const char* kUsage =
     "  state=, kind=, anchor=X,Y, cards=, bet=, tokens=, picks=.\n"
     "  --after IMAGE  read this screenshot first, in the same window (a landmark seen there\n"
     "                 sets the screen kind, as on a running reader)\n"
+    "  --dump-glyphs DIR  write every glyph no glyph set knows to DIR (new_lett_N.bmp, and\n"
+    "                 its record in DIR/debug.log)\n"
     "  --calibration DIR  read with the calibration in DIR over the built-in pictures and\n"
     "                 fonts (a refused file: one line on stderr, its built-ins stay)\n";
 
@@ -165,6 +169,7 @@ int RunRead(CommandArgs args, std::ostream& out, std::ostream& err) {
     std::string imagePath;
     std::string afterPath;
     std::string calibrationPath;
+    std::string dumpPath;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -177,6 +182,12 @@ int RunRead(CommandArgs args, std::ostream& out, std::ostream& err) {
                 return kExitBadInput;
             }
             afterPath = args[++i];
+        } else if (arg == "--dump-glyphs") {
+            if (i + 1 >= args.size()) {
+                err << "zindle-tool read: --dump-glyphs needs a folder\n";
+                return kExitBadInput;
+            }
+            dumpPath = args[++i];
         } else if (arg == "--calibration") {
             if (i + 1 >= args.size()) {
                 err << "zindle-tool read: --calibration needs a folder\n";
@@ -233,8 +244,20 @@ int RunRead(CommandArgs args, std::ostream& out, std::ostream& err) {
             err << "zindle-tool read: calibration: " << problem << "\n";
         }
     }
+    if (!dumpPath.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(dumpPath, ec);
+        if (ec) {
+            err << "zindle-tool read: cannot make " << dumpPath << ": " << ec.message() << "\n";
+            return kExitBadInput;
+        }
+        recog::EnableGlyphDump(dumpPath);
+    }
     struct ResetAtEnd {
-        ~ResetAtEnd() { screen::ResetCalibration(); }
+        ~ResetAtEnd() {
+            screen::ResetCalibration();
+            recog::EnableGlyphDump({});
+        }
     } resetAtEnd;
 
     const ReadResult result = ReadPictures(pictures);

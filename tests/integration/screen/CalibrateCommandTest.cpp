@@ -189,6 +189,44 @@ INSTANTIATE_TEST_SUITE_P(Truths, RefusedTruthTest, testing::ValuesIn(kRefusedTru
                              return name;
                          });
 
+// The dump mode: a calibration with the pictures but without the fonts finds the table and
+// reads no bet; the glyph the dump wrote, added as a '2', makes it read the bet.
+TEST_F(CalibrateCommandTest, ADumpedGlyphAddedToTheCalibrationIsRead) {
+    const fs::path calibration = folder_ / "calibration";
+    std::vector<std::string> names(std::begin(kShots), std::end(kShots));
+    ASSERT_EQ(Calibrate(calibration, ShotArgs(kAlt, names)), 0) << err_.str();
+    fs::remove(calibration / "glyphs.txt");
+
+    const fs::path frame = kAlt / "cal-3-bet.png";
+    const fs::path dump = folder_ / "unknown";
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string> readArgs = {
+        frame.string(), "--calibration", calibration.string(), "--dump-glyphs", dump.string()};
+    ASSERT_EQ(tool::RunRead(readArgs, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find("anchor=500,600\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("bet=0\n"), std::string::npos) << out.str();
+    // The five ranks first, then the bet's glyph, then the token count's.
+    ASSERT_TRUE(fs::exists(dump / "new_lett_6.bmp"));
+    const std::string log = ReadFile(dump / "debug.log");
+    EXPECT_NE(log.find("return 'new lett 6' ; ,"), std::string::npos) << log;
+    EXPECT_NE(log.find(",0,-1\n"), std::string::npos) << log;
+
+    const std::vector<std::string> addArgs = {"glyph", calibration.string(), "2003", "2",
+                                              (dump / "new_lett_6.bmp").string()};
+    std::ostringstream added;
+    ASSERT_EQ(tool::RunCalibration(addArgs, added, err), 0) << err.str();
+    // The same glyph again is refused: the set reads it already.
+    std::ostringstream again;
+    std::ostringstream againErr;
+    EXPECT_EQ(tool::RunCalibration(addArgs, again, againErr), 2);
+    EXPECT_NE(againErr.str().find("already reads this glyph as '2'"), std::string::npos)
+        << againErr.str();
+
+    const std::string read = Read(frame, calibration);
+    EXPECT_NE(read.find("bet=2\n"), std::string::npos) << read;
+}
+
 TEST_F(CalibrateCommandTest, MoreThanTenScreenshotsAreBadInput) {
     std::vector<std::string> names(11, "cal-3-bet");
     EXPECT_EQ(Calibrate(folder_ / "calibration", ShotArgs(kAlt, names)), 2);
