@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QTimer>
 #include <cstdint>
 #include <cstdio>
@@ -249,6 +250,20 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
         // The first tick's status replaces it; a refused file is also named on stderr.
         static_cast<ui::CSkinDialog&>(dialog).SetText(0u, calibration.load.Summary());
     }
+    // A refused calibration file must not go unnoticed behind a status line the next tick
+    // rewrites: a box that does not stop the companion names each one.
+    std::optional<QMessageBox> calibrationBox;
+    if (!calibration.load.problems.empty()) {
+        QString text = QStringLiteral(
+            "These calibration files were refused; the built-in "
+            "pictures or fonts they would have replaced are used:\n");
+        for (const std::string& problem : calibration.load.problems) {
+            text += QStringLiteral("\n") + QString::fromStdString(problem);
+        }
+        calibrationBox.emplace(QMessageBox::Warning, QStringLiteral("Calibration"), text,
+                               QMessageBox::Ok);
+        calibrationBox->setModal(false);
+    }
     // The program runs until the window is closed (close button, Escape, Exit). A modal
     // exec() loop would also end when the window hides itself into the tray.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -258,6 +273,9 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
         layoutWriter.emplace(dialog, layoutPath);
     }
     dialog.show();
+    if (calibrationBox) {
+        calibrationBox->show();
+    }
     if (instanceLock && instanceLock->Result() == config::InstanceLock::Outcome::Acquired &&
         !instanceLock->PublishWindow(static_cast<std::uint64_t>(dialog.winId()))) {
         std::fprintf(stderr, "zindle: %s\n", instanceLock->Error().c_str());
