@@ -13,6 +13,7 @@
 #include "recog/GlyphTables.h"
 #include "recog/TextRecog.h"
 #include "screen/CalibrationFiles.h"
+#include "screen/Calibrator.h"
 #include "screen/GameScreen.h"
 #include "screen/image/Capture.h"
 
@@ -313,6 +314,43 @@ TEST_F(CalibrationFolderTest, ACalibratedGlyphSetReplacesTheBuiltInOneUntilReset
     EXPECT_EQ(ReadOne(), "7");
     screen::ResetCalibration();
     EXPECT_EQ(ReadOne(), "1");
+}
+
+// --- the anchor from colours -----------------------------------------------------------------
+
+/// A table's bet corner as the layout draws it: the dark panel, and the orange line (three rows,
+/// 24 wide) whose top-left is 8 right of and 18 above the anchor.
+CxImage BetCorner(screen::Colour panel, bool line, platform::Point anchor) {
+    CxImage picture = pictures::Filled(400, 300, screen::MakeColour(12, 84, 56));
+    for (int y = anchor.y - 28; y < anchor.y + 53; ++y) {
+        for (int x = anchor.x - 14; x < anchor.x + 265; ++x) {
+            pictures::Put(picture, x, y, panel);
+        }
+    }
+    for (int y = anchor.y - 18; line && y < anchor.y - 15; ++y) {
+        for (int x = anchor.x + 8; x < anchor.x + 32; ++x) {
+            pictures::Put(picture, x, y, screen::MakeColour(255, 150, 0));
+        }
+    }
+    return picture;
+}
+
+TEST(FindAnchorByColours, FindsTheAnchorFromTheOrangeLineOverTheDarkPanel) {
+    const platform::Point anchor{60, 120};
+    const auto found =
+        screen::FindAnchorByColours(BetCorner(screen::MakeColour(33, 33, 33), true, anchor));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->x, anchor.x);
+    EXPECT_EQ(found->y, anchor.y);
+}
+
+TEST(FindAnchorByColours, NeedsBothTheLineAndTheDarkPanel) {
+    const platform::Point anchor{60, 120};
+    EXPECT_FALSE(
+        screen::FindAnchorByColours(BetCorner(screen::MakeColour(33, 33, 33), false, anchor)));
+    EXPECT_FALSE(
+        screen::FindAnchorByColours(BetCorner(screen::MakeColour(90, 90, 90), true, anchor)));
+    EXPECT_FALSE(screen::FindAnchorByColours(CxImage()));
 }
 
 // --- saving and removing -------------------------------------------------------------------
