@@ -98,10 +98,12 @@ struct CalibrationSet {
 /// for whatever it lacks). Main thread, between reader ticks.
 void InstallCalibration(const CalibrationSet& set);
 
-/// Writes a calibration to `folder` as a whole: every file is written into a new sibling
-/// folder first, then the old folder's calibration files give way to it, so a failure
-/// leaves the old calibration as it was. Files of other names in an old folder are kept.
-/// False with `error` naming the file and the call that failed.
+/// Writes a calibration to `folder` (made when missing): each file whole (a temporary file,
+/// flushed, renamed over the old one), so no file is ever half written; then the pictures of
+/// an older calibration that this one lacks are removed. Files of other names are kept. A
+/// failure part way leaves the files written so far beside the older ones (each one whole
+/// and valid; the loader checks them all). False with `error` naming the file and the call
+/// that failed.
 bool SaveCalibration(const std::filesystem::path& folder, const CalibrationSet& set,
                      std::string& error);
 
