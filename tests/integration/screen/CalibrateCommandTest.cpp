@@ -227,6 +227,36 @@ TEST_F(CalibrateCommandTest, ADumpedGlyphAddedToTheCalibrationIsRead) {
     EXPECT_NE(read.find("bet=2\n"), std::string::npos) << read;
 }
 
+TEST_F(CalibrateCommandTest, CheckListsWhatIsInForceAndResetRemovesOnlyCalibrationFiles) {
+    const fs::path calibration = folder_ / "calibration";
+    std::vector<std::string> names(std::begin(kShots), std::end(kShots));
+    ASSERT_EQ(Calibrate(calibration, ShotArgs(kAlt, names)), 0) << err_.str();
+    std::ofstream(calibration / "186.bmp", std::ios::binary) << "BM";  // damaged
+    std::ofstream(calibration / "notes.txt") << "mine";
+
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string> check = {"check", calibration.string()};
+    EXPECT_EQ(tool::RunCalibration(check, out, err), 1);
+    EXPECT_NE(out.str().find("template=157\n"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find("template=186\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("glyphset=2002\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("186.bmp: is not a BMP file"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("summary=Calibration: 26 pictures, 3 fonts; 1 file refused"),
+              std::string::npos)
+        << out.str();
+    // Checking leaves the built-ins in force for whatever runs next.
+    EXPECT_EQ(screen::LoadTemplate(157), screen::BuiltInTemplate(157));
+
+    std::ostringstream reset;
+    const std::vector<std::string> resetArgs = {"reset", calibration.string()};
+    EXPECT_EQ(tool::RunCalibration(resetArgs, reset, err), 0) << err.str();
+    EXPECT_NE(reset.str().find("removed 28 calibration files"), std::string::npos) << reset.str();
+    EXPECT_TRUE(fs::exists(calibration / "notes.txt"));
+    EXPECT_FALSE(fs::exists(calibration / "157.bmp"));
+    EXPECT_NE(Read(kAlt / "cal-5-draw.png", calibration).find("anchor=0,0\n"), std::string::npos);
+}
+
 TEST_F(CalibrateCommandTest, MoreThanTenScreenshotsAreBadInput) {
     std::vector<std::string> names(11, "cal-3-bet");
     EXPECT_EQ(Calibrate(folder_ / "calibration", ShotArgs(kAlt, names)), 2);
