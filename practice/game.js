@@ -777,8 +777,18 @@
         layout: { CardLeft, TargetRects, anchorRange: kAnchorRange },
     };
 
-    // Load every sprite first, so a table is never drawn half.
+    // Load every sprite first, so a table is never drawn half. `?art=alt` takes the sprites of
+    // the second art set (sprites-alt/, same sizes and layout) in place of the default ones.
+    const art = params.get('art') || 'default';
+    const altNames = new Set(art === 'alt' ? window.PRACTICE_ALT_SPRITES || [] : []);
     const names = Object.keys(window.PRACTICE_SPRITES || {});
+    if (art !== 'default' && art !== 'alt') {
+        ShowError('art must be default or alt');
+        names.length = 0;
+    } else if (art === 'alt' && altNames.size === 0) {
+        ShowError('the alt sprite index is missing');
+        names.length = 0;
+    }
     let pending = names.length;
     let failed = false;
     for (const name of names) {
@@ -788,8 +798,10 @@
             if (!failed) ShowError(`sprite ${name}.bmp could not be loaded`);
             failed = true;
         };
-        img.src = `sprites/${name}.bmp`;
+        img.src = altNames.has(name) ? `sprites-alt/${name}.bmp` : `sprites/${name}.bmp`;
         images[name] = img;
     }
-    if (names.length === 0) ShowError('the sprite index is missing');
+    if (names.length === 0 && !failed && !document.getElementById('error').textContent) {
+        ShowError('the sprite index is missing');
+    }
 })();

@@ -366,6 +366,8 @@ class Session:
         url = f"http://127.0.0.1:{self.port}/"
         if self.seed is not None:
             url += f"?seed={self.seed}"
+        if getattr(self, "art", "default") != "default":
+            url += ("&" if "?" in url else "?") + f"art={self.art}"
         x, y = self.browser_origin
         if self.browser == "chromium":
             profile = tempfile.mkdtemp(prefix="zindle-chromium-", dir=self.folder)
@@ -452,6 +454,7 @@ class Session:
                     ini.write(f"{key}={value}\n")
         # Its hand history in the session's folder too, not in the user's own.
         env = dict(self.env, XDG_DATA_HOME=str(home / "data"))
+        extra_args = (*extra_args, *getattr(self, "companion_args", ()))
         self._start("companion", [str(binary), "--report", str(self.report_path), "--layout",
                                   str(self.layout_path), *extra_args], cwd=home, env=env)
         self.companion_window = wait_for(
@@ -809,6 +812,9 @@ def run(args):
     print(f"practice: session folder {folder}", flush=True)
     with Session(folder, build_dir, seed=args.seed, browser=args.browser, wm=args.wm,
                  zoom=args.zoom, monitors=args.monitors, dpi=args.dpi) as session:
+        session.art = args.art
+        if args.calibration:
+            session.companion_args = ("--calibration", str(pathlib.Path(args.calibration).resolve()))
         if session.earlier:
             print(f"practice: an earlier session's files were moved to {session.earlier}",
                   flush=True)
@@ -865,6 +871,10 @@ def main():
                         help="2: a private display of two monitors, the browser on the second")
     parser.add_argument("--dpi", type=int, default=96,
                         help="pixels per inch of the private display (Xvfb and Xft.dpi)")
+    parser.add_argument("--art", choices=("default", "alt"), default="default",
+                        help="the practice table's art set (alt: other pictures and fonts)")
+    parser.add_argument("--calibration", default=None,
+                        help="a calibration folder the companion loads instead of the user's")
     args = parser.parse_args()
     if args.autoplay is None:
         args.autoplay = not os.environ.get("DISPLAY")

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct DumpState {
     std::vector<std::uint32_t> dumpedHashes;
     std::filesystem::path logFile;
     bool firstWrite = true;
+    std::filesystem::path folder;  ///< the process-wide dump mode's folder
 };
 
 DumpState& Dump() {
@@ -34,8 +36,24 @@ DumpState& Dump() {
     return state;
 }
 
-/// The sections of the built-in table, looked up once per set id.
+/// A calibrated glyph set: its table entries and the section that points into them.
+struct CalibratedSet {
+    std::vector<std::int32_t> entries;
+    GlyphSection section;
+};
+
+std::map<int, std::unique_ptr<CalibratedSet>>& CalibratedSets() {
+    static std::map<int, std::unique_ptr<CalibratedSet>> sets;
+    return sets;
+}
+
+/// The section of a set id: the calibrated one when installed, else the built-in table's,
+/// looked up once per set id.
 const GlyphSection* SectionOf(int glyphSetId) {
+    const auto& calibrated = CalibratedSets();
+    if (const auto it = calibrated.find(glyphSetId); it != calibrated.end()) {
+        return &it->second->section;
+    }
     static const std::map<int, GlyphSection> sections = [] {
         std::map<int, GlyphSection> found;
         for (std::int32_t id : {kTokenGlyphSet, kRankGlyphSet, kBetGlyphSet}) {
@@ -134,14 +152,12 @@ int TextRecog::FindGlyphEnd(const CxImage& strip, int startColumn, Colour textCo
     return -1;
 }
 
-std::string TextRecog::ReadText(const platform::Rect& rect, Colour textColour, Colour backColour,
-                                bool dump, int tolerance, int gap, bool tight) {
-    std::string result;
-    const std::string dumpPrefix =
-        dumpFolder_.empty() ? std::string() : (dumpFolder_ / "new_lett_").string();
+template <typename OnGlyph>
+void TextRecog::CutGlyphs(const platform::Rect& rect, Colour textColour, Colour backColour,
+                          int tolerance, int gap, bool tight, OnGlyph&& onGlyph) {
     CxImage area;
     if (!screen::CaptureRect(*capture_, window_, rect, area)) {
-        return result;
+        return;
     }
     CxImage strip;
     Binarize(area, textColour, backColour, tolerance, strip);
@@ -174,17 +190,46 @@ std::string TextRecog::ReadText(const platform::Rect& rect, Colour textColour, C
         }
         const platform::Rect glyphRect{rect.left + v, rect.top + topRow, rect.left + e,
                                        rect.top + bottomRow};
+        if (!screen::CaptureRect(*capture_, window_, glyphRect, glyph)) {
+            glyph.Destroy();
+        }
+        onGlyph(glyph);
+        u = std::max(e + step, u + 1);
+    }
+}
+
+std::string TextRecog::ReadText(const platform::Rect& rect, Colour textColour, Colour backColour,
+                                bool dump, int tolerance, int gap, bool tight) {
+    std::string result;
+    const std::filesystem::path& folder = dumpFolder_.empty() ? GlyphDumpFolder() : dumpFolder_;
+    const std::string dumpPrefix = folder.empty() ? std::string() : (folder / "new_lett_").string();
+    CutGlyphs(rect, textColour, backColour, tolerance, gap, tight, [&](const CxImage& glyph) {
         char ch = '.';
-        if (screen::CaptureRect(*capture_, window_, glyphRect, glyph)) {
+        if (glyph.IsValid()) {
             ch = MatchGlyph(glyph, textColour, backColour, tolerance);
             if (ch == '.' && dump && !dumpPrefix.empty()) {
                 DumpGlyph(glyph, textColour, backColour, tolerance, dumpPrefix);
             }
         }
         result += ch;
-        u = std::max(e + step, u + 1);
-    }
+    });
     return result;
+}
+
+std::vector<std::vector<std::int32_t>> TextRecog::GlyphSignatures(const platform::Rect& rect,
+                                                                  Colour textColour,
+                                                                  Colour backColour, int tolerance,
+                                                                  int gap, bool tight) {
+    std::vector<std::vector<std::int32_t>> signatures;
+    CutGlyphs(rect, textColour, backColour, tolerance, gap, tight, [&](const CxImage& glyph) {
+        CxImage twoColour;
+        if (!glyph.IsValid() || !Binarize(glyph, textColour, backColour, tolerance, twoColour)) {
+            signatures.emplace_back();
+            return;
+        }
+        signatures.push_back(EncodeRunSignature(MaskOf(twoColour, textColour)));
+    });
+    return signatures;
 }
 
 char TextRecog::MatchGlyph(const CxImage& glyph, Colour textColour, Colour backColour,
@@ -350,6 +395,37 @@ void WriteDebugLog(const char* format, ...) {
     std::ofstream log(state.logFile, std::ios::app | std::ios::binary);
     log << line.data() << '\n';
 }
+
+bool SetCalibratedGlyphSet(std::vector<std::int32_t> section) {
+    if (section.size() < 4) {
+        return false;
+    }
+    auto set = std::make_unique<CalibratedSet>();
+    set->entries = std::move(section);
+    const std::int32_t setId = set->entries.front();
+    std::optional<GlyphSection> found = FindSection(set->entries, setId);
+    if (!found) {
+        return false;
+    }
+    set->section = std::move(*found);
+    CalibratedSets()[setId] = std::move(set);
+    return true;
+}
+
+void ClearCalibratedGlyphSets() { CalibratedSets().clear(); }
+
+void EnableGlyphDump(std::filesystem::path folder) {
+    DumpState& state = Dump();
+    state.folder = std::move(folder);
+    if (!state.folder.empty()) {
+        // A new folder starts its own numbering.
+        state.counter = 0;
+        state.dumpedHashes.clear();
+        SetDebugLogFile(state.folder / "debug.log");
+    }
+}
+
+const std::filesystem::path& GlyphDumpFolder() { return Dump().folder; }
 
 void ResetGlyphDump() {
     DumpState& state = Dump();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Desktop.h"
 #include "platform/Geometry.h"
@@ -36,6 +37,14 @@ public:
                          screen::Colour backColour, bool dump, int tolerance, int gap,
                          bool tight);
 
+    /// The run signatures of the glyphs ReadText cuts from `rect`, left to right, each made as
+    /// MatchGlyph makes it (empty for a glyph in which no pixel became text). Calibration
+    /// labels them to build glyph sets the reader will cut and match the same way.
+    std::vector<std::vector<std::int32_t>> GlyphSignatures(const platform::Rect& rect,
+                                                           screen::Colour textColour,
+                                                           screen::Colour backColour, int tolerance,
+                                                           int gap, bool tight);
+
     /// The character of the first record of the glyph set that the glyph matches, or '.'.
     char MatchGlyph(const screen::CxImage& glyph, screen::Colour textColour,
                     screen::Colour backColour, int tolerance) const;
@@ -47,7 +56,8 @@ public:
                    screen::Colour backColour, int tolerance, const std::string& prefix);
 
     /// The folder unknown glyphs are dumped to ("<folder>/new_lett_<n>.bmp"); empty (the
-    /// default) turns dumping off whatever ReadText's dump flag says.
+    /// default) takes the process-wide dump folder (EnableGlyphDump), and with none, dumping
+    /// is off whatever ReadText's dump flag says.
     void SetDumpFolder(std::filesystem::path folder) { dumpFolder_ = std::move(folder); }
 
     /// Column scans of a two-colour strip, columns from 0 at its left edge. A column is empty
@@ -66,6 +76,12 @@ public:
     int GlyphSetId() const { return glyphSetId_; }
 
 private:
+    /// ReadText's cutting: calls `onGlyph` with each glyph's picture (or an empty picture when
+    /// it could not be cut), left to right.
+    template <typename OnGlyph>
+    void CutGlyphs(const platform::Rect& rect, screen::Colour textColour, screen::Colour backColour,
+                   int tolerance, int gap, bool tight, OnGlyph&& onGlyph);
+
     const screen::WindowCapture* capture_;
     platform::WindowId window_ = platform::kNoWindow;
     int anchorX_ = 0;
@@ -105,6 +121,21 @@ int TextToInt(std::string_view text);
 void SetDebugLogFile(std::filesystem::path file);
 /// Formats one line (at most 65535 characters) and appends it to the debug log.
 void WriteDebugLog(const char* format, ...);
+
+/// Installs a calibrated glyph set over the built-in section of its set id. `section` holds
+/// one section as the glyph table does: set id, run tolerance, row tolerance, the records,
+/// the section end. False, nothing changed, when it is not such a section. The caller has
+/// checked the records. Main thread, between reads only.
+bool SetCalibratedGlyphSet(std::vector<std::int32_t> section);
+/// Puts every built-in glyph set back in force. Main thread, between reads only.
+void ClearCalibratedGlyphSets();
+
+/// Turns the dump mode on for every reader of the process: unknown glyphs go to
+/// "<folder>/new_lett_<n>.bmp" and their records to "<folder>/debug.log", where calibration
+/// picks them up (zindle-tool calibration glyph). An empty folder turns it off. Main thread.
+void EnableGlyphDump(std::filesystem::path folder);
+/// The folder of the process-wide dump mode; empty while it is off.
+const std::filesystem::path& GlyphDumpFolder();
 
 /// Forgets the glyphs dumped so far and restarts the dump counter (tests).
 void ResetGlyphDump();

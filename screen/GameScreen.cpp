@@ -6,6 +6,7 @@
 
 #include "input/Geometry.h"
 #include "input/WindowPlacement.h"
+#include "screen/ReaderGeometry.h"
 #include "screen/WindowDiscovery.h"
 #include "screen/image/Capture.h"
 #include "screen/image/TemplateSearch.h"
@@ -28,26 +29,11 @@ constexpr std::string_view kEdgeFrameClass = "ApplicationFrameWindow";
 
 constexpr Rect kUnusedElement{0, 10, 0, 10};
 
-// Anchor-bar confirmation.
-constexpr Colour kPanelDark = MakeColour(33, 33, 33);
-constexpr Colour kBlack = MakeColour(0, 0, 0);
-constexpr Colour kBarOrange = MakeColour(255, 150, 0);
-constexpr int kDarkTolerance = 5;
-constexpr int kDarkMinPixels = 50;
-constexpr int kOrangeTolerance = 35;
-constexpr int kOrangeMinPixels = 10;
+using namespace geometry;
 
-// Card reading.
-constexpr Colour kRankBlack = MakeColour(0, 0, 0);
-constexpr Colour kRankRed = MakeColour(191, 0, 0);
-constexpr Colour kCardWhite = MakeColour(255, 255, 255);
 constexpr Colour kWildGreen = MakeColour(38, 119, 5);
 constexpr int kWildGreenTolerance = 5;
 constexpr int kWildGreenMinPixels = 5;
-
-// Number reading.
-constexpr Colour kTokenText = MakeColour(202, 213, 215);
-constexpr Colour kBetText = MakeColour(253, 232, 0);
 
 constexpr Point kDiscToAnchor{222, 307};
 
@@ -260,15 +246,15 @@ bool GameScreen::LocateInRect(const Rect& searchRect, int windowWidth) {
 }
 
 bool GameScreen::ConfirmAnchorBar(Point p) {
-    const Rect panel{p.x + 35, p.y - 8, p.x + 140, p.y + 10};
+    const Rect panel = BarPanelRect(p);
     const bool dark =
         CountColour(capture_, gameWindow_, kPanelDark, panel, kDarkTolerance) >= kDarkMinPixels ||
         CountColour(capture_, gameWindow_, kBlack, panel, kDarkTolerance) >= kDarkMinPixels;
     if (!dark) {
         return false;
     }
-    const Rect below{p.x + 20, p.y + 12, p.x + 30, p.y + 28};
-    const Rect above{p.x + 20, p.y - 23, p.x + 30, p.y - 7};
+    const Rect below = BarOrangeBelowRect(p);
+    const Rect above = BarOrangeAboveRect(p);
     return CountColour(capture_, gameWindow_, kBarOrange, below, kOrangeTolerance) >=
                kOrangeMinPixels ||
            CountColour(capture_, gameWindow_, kBarOrange, above, kOrangeTolerance) >=
@@ -448,7 +434,9 @@ void GameScreen::ReadCards() {
 
 int GameScreen::ReadRank(const Rect& rect, Colour textColour) {
     textReader_.Init(gameWindow_, anchor_.x, anchor_.y, kRankGlyphs);
-    const std::string text = textReader_.ReadText(rect, textColour, kCardWhite, false, 5, 1, true);
+    // The dump mode, when a debug option turned it on, keeps the glyphs no table knows.
+    const std::string text = textReader_.ReadText(rect, textColour, kCardWhite,
+                                                  !recog::GlyphDumpFolder().empty(), 5, 1, true);
     const int number = recog::TextToInt(text);
     if (number != 0) {
         return number;
@@ -491,14 +479,14 @@ bool GameScreen::ReadHeld(const Rect& rect) {
 int GameScreen::ReadNumber(int glyphSet, const Rect& rect, Colour textColour, Colour backColour,
                            int tolerance) {
     textReader_.Init(gameWindow_, anchor_.x, anchor_.y, glyphSet);
-    return recog::TextToInt(
-        textReader_.ReadText(rect, textColour, backColour, false, tolerance, 1, true));
+    return recog::TextToInt(textReader_.ReadText(
+        rect, textColour, backColour, !recog::GlyphDumpFolder().empty(), tolerance, 1, true));
 }
 
 int GameScreen::ReadBetPerLine() {
     const int x = anchor_.x;
     const int y = anchor_.y;
-    return ReadNumber(kBetDigits, {x + 8, y + 8, x + 30, y + 33}, kBetText, kBlack, 25);
+    return ReadNumber(kBetDigits, BetRect({x, y}), kBetText, kBlack, kBetTolerance);
 }
 
 int GameScreen::ReadTokens() {
@@ -507,7 +495,7 @@ int GameScreen::ReadTokens() {
     }
     const int x = anchor_.x;
     const int y = anchor_.y;
-    return ReadNumber(kTokenDigits, {x + 344, y - 370, x + 441, y - 354}, kTokenText, kBlack, 5);
+    return ReadNumber(kTokenDigits, TokenRect({x, y}), kTokenText, kBlack, kTokenTolerance);
 }
 
 Rect GameScreen::PickQuadrantRect(int quadrant, Point anchor) {

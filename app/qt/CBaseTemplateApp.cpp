@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QTimer>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +22,8 @@
 #include "config/UserFolders.h"
 #include "platform/SystemClock.h"
 #include "platform/x11/X11Desktop.h"
+#include "recog/TextRecog.h"
+#include "screen/CalibrationFiles.h"
 
 namespace app {
 
@@ -125,6 +129,35 @@ std::filesystem::path HandHistoryPath() {
     return folder ? *folder / "hands.db" : std::filesystem::path();
 }
 
+struct CalibrationStart {
+    screen::CalibrationLoad load;
+};
+
+/// Loads the user's calibration over the built-in pictures and fonts before the reader first
+/// runs. A refused file is named on stderr and in the debug log; its built-ins stay.
+CalibrationStart LoadUserCalibration(const char* folderOption) {
+    CalibrationStart start;
+    std::optional<std::filesystem::path> folder;
+    if (folderOption != nullptr) {
+        folder = folderOption;
+    } else if (const auto data = config::UserDataFolder(config::UserFolderEnvironment::Current())) {
+        folder = *data / std::string(screen::kCalibrationFolderName);
+    }
+    if (!folder) {
+        return start;
+    }
+    start.load = screen::LoadCalibration(*folder);
+    for (const std::string& problem : start.load.problems) {
+        std::fprintf(stderr, "zindle: calibration: %s\n", problem.c_str());
+        recog::WriteDebugLog("calibration: %s", problem.c_str());
+    }
+    if (start.load.folderFound) {
+        std::fprintf(stderr, "zindle: %s (%s)\n", start.load.Summary().c_str(),
+                     folder->string().c_str());
+    }
+    return start;
+}
+
 }  // namespace
 
 int CBaseTemplateApp::Run(int argc, char** argv) {
@@ -132,6 +165,8 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
     const char* reportPath = nullptr;
     const char* layoutPath = nullptr;
     std::string tickerUrl;
+    const char* calibrationPath = nullptr;
+    const char* dumpPath = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--report") == 0 && i + 1 < argc) {
             reportPath = argv[++i];
@@ -140,13 +175,23 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--ticker-url") == 0 && i + 1 < argc) {
             // For tests: the ticker accepts plain http only from a loopback host.
             tickerUrl = argv[++i];
+        } else if (std::strcmp(argv[i], "--calibration") == 0 && i + 1 < argc) {
+            calibrationPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--dump-glyphs") == 0 && i + 1 < argc) {
+            dumpPath = argv[++i];
         } else if (std::strcmp(argv[i], "--help") == 0) {
             std::printf(
-                "usage: zindle [--report FILE] [--layout FILE] [--ticker-url URL]\n"
+                "usage: zindle [--report FILE] [--layout FILE] [--ticker-url URL] [--calibration "
+                "DIR]\n"
                 "  --report FILE  write the run's statistics, last status line and AutoPlay state\n"
                 "                 to FILE when the window closes (exit status 3 if it cannot)\n"
                 "  --layout FILE  keep FILE up to date with where the window draws its buttons\n"
-                "  --ticker-url URL  fetch the news ticker from URL (tests: loopback)\n");
+                "  --ticker-url URL  fetch the news ticker from URL (tests: loopback)\n"
+                "  --calibration DIR  load the calibration from DIR instead of\n"
+                "                 $XDG_DATA_HOME/runevault-zindle/calibration\n"
+                "  --dump-glyphs DIR  debug: write every glyph no glyph set knows to DIR\n"
+                "                 (new_lett_N.bmp, records in DIR/debug.log); add one to the\n"
+                "                 calibration with zindle-tool calibration glyph\n");
             return 0;
         }
     }
@@ -201,6 +246,13 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
             name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
         qunsetenv(name);
     }
+    if (dumpPath != nullptr) {
+        std::error_code ignored;
+        std::filesystem::create_directories(dumpPath, ignored);
+        recog::EnableGlyphDump(dumpPath);
+    }
+    const CalibrationStart calibration = LoadUserCalibration(calibrationPath);
+
     QApplication application(argc, argv);
     for (const auto& [name, value] : scaleVariables) {
         if (value) {
@@ -216,6 +268,24 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
     CBaseTemplateDlg dialog(CBaseTemplateDlg::Services{
         *desktop, clock, settings, playState, true, tickerUrl, {}, HandHistoryPath()});
     dialog.OnInitDialog();
+    if (calibration.load.folderFound) {
+        // The first tick's status replaces it; a refused file is also named on stderr.
+        static_cast<ui::CSkinDialog&>(dialog).SetText(0u, calibration.load.Summary());
+    }
+    // A refused calibration file must not go unnoticed behind a status line the next tick
+    // rewrites: a box that does not stop the companion names each one.
+    std::optional<QMessageBox> calibrationBox;
+    if (!calibration.load.problems.empty()) {
+        QString text = QStringLiteral(
+            "These calibration files were refused; the built-in "
+            "pictures or fonts they would have replaced are used:\n");
+        for (const std::string& problem : calibration.load.problems) {
+            text += QStringLiteral("\n") + QString::fromStdString(problem);
+        }
+        calibrationBox.emplace(QMessageBox::Warning, QStringLiteral("Calibration"), text,
+                               QMessageBox::Ok);
+        calibrationBox->setModal(false);
+    }
     // The program runs until the window is closed (close button, Escape, Exit). A modal
     // exec() loop would also end when the window hides itself into the tray.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -225,6 +295,9 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
         layoutWriter.emplace(dialog, layoutPath);
     }
     dialog.show();
+    if (calibrationBox) {
+        calibrationBox->show();
+    }
     if (instanceLock && instanceLock->Result() == config::InstanceLock::Outcome::Acquired &&
         !instanceLock->PublishWindow(static_cast<std::uint64_t>(dialog.winId()))) {
         std::fprintf(stderr, "zindle: %s\n", instanceLock->Error().c_str());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -130,7 +131,17 @@ bool SaveBitmapFile(const CxImage& bitmap, const std::string& fileName) {
     return image.Save(fileName, kCxImageTypeBmp);
 }
 
-const CxImage* LoadTemplate(int resourceId) {
+namespace {
+
+/// Calibrated templates by id; a node's picture stays put until it is replaced or cleared.
+std::map<int, CxImage>& CalibratedTemplates() {
+    static std::map<int, CxImage> calibrated;
+    return calibrated;
+}
+
+}  // namespace
+
+const CxImage* BuiltInTemplate(int resourceId) {
     struct Decoded {
         int id;
         CxImage image;
@@ -153,5 +164,26 @@ const CxImage* LoadTemplate(int resourceId) {
     }
     return nullptr;
 }
+
+const CxImage* LoadTemplate(int resourceId) {
+    const std::map<int, CxImage>& calibrated = CalibratedTemplates();
+    if (!calibrated.empty()) {
+        const auto it = calibrated.find(resourceId);
+        if (it != calibrated.end()) {
+            return &it->second;
+        }
+    }
+    return BuiltInTemplate(resourceId);
+}
+
+bool SetCalibratedTemplate(int resourceId, CxImage picture) {
+    if (BuiltInTemplate(resourceId) == nullptr || !picture.IsValid()) {
+        return false;
+    }
+    CalibratedTemplates()[resourceId] = std::move(picture);
+    return true;
+}
+
+void ClearCalibratedTemplates() { CalibratedTemplates().clear(); }
 
 }  // namespace screen

@@ -37,8 +37,20 @@ platform::Size BitmapSize(const CxImage& bitmap);
 /// Saves a picture as a BMP file; false when the file cannot be written.
 bool SaveBitmapFile(const CxImage& bitmap, const std::string& fileName);
 
-/// The template picture of a resource id (157, 166 to 186, 994 to 998), decoded once from
-/// the table built into the program; nullptr for an unknown id. Safe from any thread.
+/// The template picture of a resource id (157, 166 to 186, 994 to 998): the calibrated one
+/// when one is installed, else the built-in one, decoded once from the table built into the
+/// program; nullptr for an unknown id. Safe from any thread while no calibration is
+/// installed or reset.
 const CxImage* LoadTemplate(int resourceId);
+
+/// The built-in template picture of a resource id, whatever calibration is installed.
+const CxImage* BuiltInTemplate(int resourceId);
+
+/// Installs a calibrated picture over the built-in template of its id (false, nothing
+/// changed, for an id without a built-in template). The caller has checked the picture.
+/// Main thread, between reads only: it invalidates pointers LoadTemplate gave for that id.
+bool SetCalibratedTemplate(int resourceId, CxImage picture);
+/// Puts every built-in template back in force. Main thread, between reads only.
+void ClearCalibratedTemplates();
 
 }  // namespace screen

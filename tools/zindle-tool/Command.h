@@ -1,8 +1,11 @@
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/Desktop.h"
 
@@ -22,6 +25,25 @@ int RunSettings(CommandArgs args, std::ostream& out, std::ostream& err);
 int RunTicker(CommandArgs args, std::ostream& out, std::ostream& err);
 int RunRead(CommandArgs args, std::ostream& out, std::ostream& err);
 int RunCoach(CommandArgs args, std::ostream& out, std::ostream& err);
+int RunCalibration(CommandArgs args, std::ostream& out, std::ostream& err);
+int RunCalibrate(CommandArgs args, std::ostream& out, std::ostream& err);
+
+/// The user's calibration folder ($XDG_DATA_HOME/runevault-zindle/calibration, else under
+/// $HOME/.local/share); nothing when neither variable is usable.
+std::optional<std::filesystem::path> UserCalibrationFolder();
+
+/// What the screen reader reads from pictures shown one after another in one window (the last
+/// one's reading), in the `read` command's notation.
+struct ReadResult {
+    std::string state;
+    int kind = 0;
+    std::string anchor;
+    std::string cards;
+    int bet = 0;
+    int tokens = 0;
+    std::string picks;
+};
+ReadResult ReadPictures(const std::vector<platform::Image24>& pictures);
 
 /// A screenshot file (PNG, or BMP of any depth the image container reads) as the desktop
 /// stores window contents: 24-bit BGR rows bottom-up. False with `error` naming the file.

@@ -2,6 +2,7 @@
 // reader on an in-memory desktop that shows the picture as a browser window.
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "platform/sim/Pixels.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/VirtualTime.h"
+#include "recog/TextRecog.h"
+#include "screen/CalibrationFiles.h"
 #include "screen/GameScreen.h"
 #include "screen/image/CxImage.h"
 
@@ -30,11 +33,15 @@ constexpr int kMinGameHeight = 401;
 constexpr int kMaxSide = 16384;
 
 constexpr const char* kUsage =
-    "usage: zindle-tool read IMAGE [--after IMAGE]\n"
+    "usage: zindle-tool read IMAGE [--after IMAGE] [--calibration DIR]\n"
     "  Reads a screenshot (BMP or PNG) of the game window as the companion would: prints\n"
     "  state=, kind=, anchor=X,Y, cards=, bet=, tokens=, picks=.\n"
     "  --after IMAGE  read this screenshot first, in the same window (a landmark seen there\n"
-    "                 sets the screen kind, as on a running reader)\n";
+    "                 sets the screen kind, as on a running reader)\n"
+    "  --dump-glyphs DIR  write every glyph no glyph set knows to DIR (new_lett_N.bmp, and\n"
+    "                 its record in DIR/debug.log)\n"
+    "  --calibration DIR  read with the calibration in DIR over the built-in pictures and\n"
+    "                 fonts (a refused file: one line on stderr, its built-ins stay)\n";
 
 bool EndsWith(std::string text, const std::string& suffix) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -105,9 +112,64 @@ std::string CardToken(const engine::card& card) {
 
 }  // namespace
 
+ReadResult ReadPictures(const std::vector<platform::Image24>& pictures) {
+    ReadResult result;
+    if (pictures.empty()) {
+        return result;
+    }
+    const platform::Image24& first = pictures.front();
+    sim::SimDesktop desktop({std::max(first.width, 1), std::max(first.height, 1)});
+    sim::VirtualTime time;
+    sim::WindowSpec spec;
+    spec.className = "Chromium";
+    spec.title = "Runevault";
+    spec.outer = {0, 0, first.width, first.height};
+    const platform::WindowId window = desktop.AddWindow(spec);
+    desktop.SetForeground(window);
+
+    config::Settings settings;
+    app::PlayState playState;
+    engine::ScreenReadings readings;
+    input::Mouse mouse(
+        desktop, time, [] {}, [] { return 0; });
+    screen::GameScreen reader({desktop, time, mouse, settings, playState, readings,
+                               [] {
+                                   return platform::Point{-1, -1};
+                               },
+                               [] { return 0; }});
+
+    screen::GameStateString state;
+    for (const platform::Image24& picture : pictures) {
+        desktop.MoveWindow(window, {0, 0, picture.width, picture.height});
+        desktop.SetContents(window, picture);
+        for (int tick = 0; tick < kTicksToSearchAllRegions; ++tick) {
+            state = reader.ReadGameState();
+            if (reader.IsAreaLocated()) {
+                break;
+            }
+        }
+    }
+
+    result.state = state.Text();
+    result.kind = static_cast<int>(reader.Kind());
+    result.anchor = std::to_string(reader.Anchor().x) + "," + std::to_string(reader.Anchor().y);
+    for (std::size_t i = 0; i < readings.screenHand.size(); ++i) {
+        result.cards += (i ? " " : "") + CardToken(readings.screenHand[i]);
+    }
+    result.bet = readings.betPerLine;
+    result.tokens = reader.ReadTokens();
+    for (std::size_t i = 0; i < readings.pickTargets.size(); ++i) {
+        result.picks += (i ? " " : "") + std::to_string(readings.pickTargets[i].x) + "," +
+                        std::to_string(readings.pickTargets[i].y);
+    }
+    return result;
+}
+
 int RunRead(CommandArgs args, std::ostream& out, std::ostream& err) {
     std::string imagePath;
     std::string afterPath;
+    std::string calibrationPath;
+    std::string dumpPath;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -120,6 +182,18 @@ int RunRead(CommandArgs args, std::ostream& out, std::ostream& err) {
                 return kExitBadInput;
             }
             afterPath = args[++i];
+        } else if (arg == "--dump-glyphs") {
+            if (i + 1 >= args.size()) {
+                err << "zindle-tool read: --dump-glyphs needs a folder\n";
+                return kExitBadInput;
+            }
+            dumpPath = args[++i];
+        } else if (arg == "--calibration") {
+            if (i + 1 >= args.size()) {
+                err << "zindle-tool read: --calibration needs a folder\n";
+                return kExitBadInput;
+            }
+            calibrationPath = args[++i];
         } else if (!arg.empty() && arg[0] == '-') {
             err << "zindle-tool read: unknown option '" << arg << "'\n";
             return kExitBadInput;
@@ -157,54 +231,43 @@ int RunRead(CommandArgs args, std::ostream& out, std::ostream& err) {
         }
     }
 
-    const platform::Image24& first = pictures.front();
-    sim::SimDesktop desktop({std::max(first.width, 1), std::max(first.height, 1)});
-    sim::VirtualTime time;
-    sim::WindowSpec spec;
-    spec.className = "Chromium";
-    spec.title = "Runevault";
-    spec.outer = {0, 0, first.width, first.height};
-    const platform::WindowId window = desktop.AddWindow(spec);
-    desktop.SetForeground(window);
-
-    config::Settings settings;
-    app::PlayState playState;
-    engine::ScreenReadings readings;
-    input::Mouse mouse(
-        desktop, time, [] {}, [] { return 0; });
-    screen::GameScreen reader({desktop, time, mouse, settings, playState, readings,
-                               [] {
-                                   return platform::Point{-1, -1};
-                               },
-                               [] { return 0; }});
-
-    screen::GameStateString state;
-    for (const platform::Image24& picture : pictures) {
-        desktop.MoveWindow(window, {0, 0, picture.width, picture.height});
-        desktop.SetContents(window, picture);
-        for (int tick = 0; tick < kTicksToSearchAllRegions; ++tick) {
-            state = reader.ReadGameState();
-            if (reader.IsAreaLocated()) {
-                break;
-            }
+    // Built-ins unless a folder is named; what an earlier in-process run installed never
+    // carries over.
+    screen::ResetCalibration();
+    if (!calibrationPath.empty()) {
+        const screen::CalibrationLoad load = screen::LoadCalibration(calibrationPath);
+        if (!load.folderFound) {
+            err << "zindle-tool read: no calibration folder " << calibrationPath << "\n";
+            return kExitBadInput;
+        }
+        for (const std::string& problem : load.problems) {
+            err << "zindle-tool read: calibration: " << problem << "\n";
         }
     }
+    if (!dumpPath.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(dumpPath, ec);
+        if (ec) {
+            err << "zindle-tool read: cannot make " << dumpPath << ": " << ec.message() << "\n";
+            return kExitBadInput;
+        }
+        recog::EnableGlyphDump(dumpPath);
+    }
+    struct ResetAtEnd {
+        ~ResetAtEnd() {
+            screen::ResetCalibration();
+            recog::EnableGlyphDump({});
+        }
+    } resetAtEnd;
 
-    out << "state=" << state.Text() << "\n";
-    out << "kind=" << static_cast<int>(reader.Kind()) << "\n";
-    out << "anchor=" << reader.Anchor().x << "," << reader.Anchor().y << "\n";
-    out << "cards=";
-    for (std::size_t i = 0; i < readings.screenHand.size(); ++i) {
-        out << (i ? " " : "") << CardToken(readings.screenHand[i]);
-    }
-    out << "\n";
-    out << "bet=" << readings.betPerLine << "\n";
-    out << "tokens=" << reader.ReadTokens() << "\n";
-    out << "picks=";
-    for (std::size_t i = 0; i < readings.pickTargets.size(); ++i) {
-        out << (i ? " " : "") << readings.pickTargets[i].x << "," << readings.pickTargets[i].y;
-    }
-    out << "\n";
+    const ReadResult result = ReadPictures(pictures);
+    out << "state=" << result.state << "\n";
+    out << "kind=" << result.kind << "\n";
+    out << "anchor=" << result.anchor << "\n";
+    out << "cards=" << result.cards << "\n";
+    out << "bet=" << result.bet << "\n";
+    out << "tokens=" << result.tokens << "\n";
+    out << "picks=" << result.picks << "\n";
     return kExitOk;  // a picture without the game reads as anchor=0,0 and 23 dots
 }
 

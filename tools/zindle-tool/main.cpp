@@ -19,6 +19,8 @@ constexpr Subcommand kSubcommands[] = {
     {"settings", "the effective options after loading a settings file", tool::RunSettings},
     {"ticker", "a ticker file as the companion sees it", tool::RunTicker},
     {"read", "one screenshot read as the game window's capture", tool::RunRead},
+    {"calibrate", "learn the game's pictures and fonts from screenshots", tool::RunCalibrate},
+    {"calibration", "check or reset the calibration folder", tool::RunCalibration},
     {"coach", "the hands the companion saw played and what differing holds cost", tool::RunCoach},
 };
 

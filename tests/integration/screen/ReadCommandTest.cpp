@@ -82,6 +82,28 @@ TEST_F(ReadCommandTest, PictureWithoutTheGameReadsNothing) {
     EXPECT_NE(out.str().find("state=.......................\n"), std::string::npos);
 }
 
+TEST_F(ReadCommandTest, AHostileCalibrationFileIsNamedAndTheBuiltInsStillRead) {
+    const fs::path calibration = folder / "calibration";
+    fs::create_directories(calibration);
+    std::ofstream(calibration / "157.bmp", std::ios::binary) << BmpHeader(30000, 30000, 24);
+    std::ofstream(calibration / "glyphs.txt") << "2004, 2, 1, 3, 0, -3, 2000\n";
+    ASSERT_EQ(Run({std::string(ZINDLE_FIXTURE_DIR) + "/draw-0.png", "--calibration",
+                   calibration.string()}),
+              0);
+    EXPECT_NE(out.str().find("cards=2S* 3H 4C* 5D 6S\n"), std::string::npos) << out.str();
+    const std::string message = err.str();
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 2) << message;
+    EXPECT_NE(message.find("157.bmp: is 30000 x 30000 pixels"), std::string::npos) << message;
+    EXPECT_NE(message.find("glyphs.txt: line 1: set id 2004"), std::string::npos) << message;
+}
+
+TEST_F(ReadCommandTest, AMissingCalibrationFolderIsBadInput) {
+    EXPECT_EQ(Run({std::string(ZINDLE_FIXTURE_DIR) + "/draw-0.png", "--calibration",
+                   (folder / "none").string()}),
+              2);
+    EXPECT_NE(err.str().find("no calibration folder"), std::string::npos) << err.str();
+}
+
 struct BadFile {
     const char* name;
     const char* fileName;

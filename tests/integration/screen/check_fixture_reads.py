@@ -2,7 +2,7 @@
 """Reads every practice-table fixture frame with `zindle-tool read` (the real screen reader
 on the in-memory desktop) and compares what it reads with the frame's ground truth.
 
-usage: check_fixture_reads.py ZINDLE_TOOL FIXTURE_DIR
+usage: check_fixture_reads.py ZINDLE_TOOL FIXTURE_DIR [--calibration DIR]
 """
 import json
 import pathlib
@@ -14,8 +14,11 @@ import sys
 PRIMER = "bet-157-tl.png"
 
 
+CALIBRATION = []
+
+
 def read(tool, frame, after=None):
-    command = [tool, "read", str(frame)]
+    command = [tool, "read", str(frame)] + CALIBRATION
     if after is not None:
         command += ["--after", str(after)]
     result = subprocess.run(command, capture_output=True, text=True, timeout=60)
@@ -28,6 +31,8 @@ def read(tool, frame, after=None):
 
 def main():
     tool, fixtures = sys.argv[1], pathlib.Path(sys.argv[2])
+    if len(sys.argv) == 5 and sys.argv[3] == "--calibration":
+        CALIBRATION.extend(["--calibration", sys.argv[4]])
     # Every frame NAME.png has its ground truth beside it in NAME.json.
     frames = sorted(p for p in fixtures.glob("*.json") if p.with_suffix(".png").exists())
     if not frames:

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screen/image/CxImage.h"
+
+namespace screen {
+
+/// The user's calibration: pictures and fonts learnt from the user's own screen, kept in a
+/// folder as `<template id>.bmp` (one per template the reader searches for, the size of the
+/// built-in one) and `glyphs.txt` (glyph sets in the glyph table's own format). Loaded over
+/// the built-ins; every file is checked first, and a file that fails its check changes
+/// nothing: the built-in pictures or glyph sets it would have replaced stay in force.
+
+/// The folder's name under the user's data folder.
+inline constexpr std::string_view kCalibrationFolderName = "calibration";
+/// The glyph sets' file in the folder.
+inline constexpr std::string_view kGlyphFileName = "glyphs.txt";
+
+/// Bounds of what a calibration file may hold; larger files are refused unread.
+inline constexpr std::uintmax_t kMaxTemplateFileBytes = 256 * 1024;
+inline constexpr std::uintmax_t kMaxGlyphFileBytes = 1024 * 1024;
+inline constexpr int kMaxGlyphRunLength = 256;
+inline constexpr int kMaxGlyphRows = 64;
+inline constexpr int kMaxGlyphRecordsPerSet = 512;
+inline constexpr int kMaxGlyphTolerance = 8;
+/// The folder is read no further than this many entries.
+inline constexpr int kMaxCalibrationEntries = 256;
+
+/// The template ids the reader searches for, in id order: the files a folder may hold.
+std::span<const int> CalibrationTemplateIds();
+/// The glyph set ids the reader reads with.
+std::span<const std::int32_t> CalibrationGlyphSetIds();
+
+/// Checks the bytes of a template file against what the reader needs of template `id`: a
+/// known id, a well-formed BMP of exactly the built-in template's size, within the size
+/// bound. On success `picture` is its 24-bit picture; otherwise `error` says what is wrong.
+bool ParseTemplateFile(int id, std::span<const std::uint8_t> bytes, CxImage& picture,
+                       std::string& error);
+
+/// One glyph set as the glyph table holds it: set id, run tolerance, row tolerance, the
+/// records (run lengths, 0 after each row, the character code last), the section end 2000.
+using GlyphSetEntries = std::vector<std::int32_t>;
+
+/// Parses a glyph file: integers separated by commas and white space, "#" starts a comment
+/// running to the line's end; one section after another as the glyph table holds them.
+/// Every set id must be a reader's set and appear once; every record must end (rows of
+/// positive run lengths of one width, each ended by 0, then a character code the set may
+/// read); every section must end with 2000. False with `error` ("line N: ...") on the first
+/// fault; `sets` is then empty.
+bool ParseGlyphFile(std::string_view text, std::vector<GlyphSetEntries>& sets, std::string& error);
+
+/// The text of a glyph file holding `sets`, one record a line with its character in a
+/// comment above it; ParseGlyphFile reads it back to the same sets.
+std::string FormatGlyphFile(std::span<const GlyphSetEntries> sets);
+
+/// Adds the glyph of a dump-mode picture (the two-colour glyph as the reader cut it: text
+/// colour of the set's font on anything else) to `sets` as character `character` of set
+/// `setId`. A set the list lacks starts as the built-in one, so the glyphs it knew stay
+/// known. False with `error` for a set or character the reader does not use, a picture
+/// without text pixels or one the set already reads.
+bool AddDumpedGlyph(std::vector<GlyphSetEntries>& sets, std::int32_t setId, char character,
+                    const CxImage& glyph, std::string& error);
+
+/// What loading a calibration folder did.
+struct CalibrationLoad {
+    bool folderFound = false;
+    std::vector<int> templateIds;           ///< installed over the built-ins
+    std::vector<std::int32_t> glyphSetIds;  ///< installed over the built-ins
+    std::vector<std::string> problems;      ///< one line per refused file, naming it
+
+    /// One line for the status line: what is in force, and how many files were refused.
+    std::string Summary() const;
+};
+
+/// Puts the built-ins back in force, then reads and checks every file of the folder and
+/// installs those that pass. A missing folder is no problem (nothing calibrated). Files of
+/// other names are left alone. Main thread, before the reader runs or between its ticks.
+CalibrationLoad LoadCalibration(const std::filesystem::path& folder);
+
+/// Puts every built-in template and glyph set back in force (the folder is not touched).
+void ResetCalibration();
+
+/// A calibration ready to be saved: pictures by template id and glyph sets.
+struct CalibrationSet {
+    std::map<int, CxImage> templates;
+    std::vector<GlyphSetEntries> glyphSets;
+};
+
+/// Installs a calibration in memory over the built-ins, without files (built-ins in force
+/// for whatever it lacks). Main thread, between reader ticks.
+void InstallCalibration(const CalibrationSet& set);
+
+/// Writes a calibration to `folder` (made when missing): each file whole (a temporary file,
+/// flushed, renamed over the old one), so no file is ever half written; then the pictures of
+/// an older calibration that this one lacks are removed. Files of other names are kept. A
+/// failure part way leaves the files written so far beside the older ones (each one whole
+/// and valid; the loader checks them all). False with `error` naming the file and the call
+/// that failed.
+bool SaveCalibration(const std::filesystem::path& folder, const CalibrationSet& set,
+                     std::string& error);
+
+/// Removes the calibration files (known template ids, the glyph file) from `folder`, then
+/// the folder when nothing else is left in it: the companion goes back to its built-ins at
+/// the next start. `removed` counts the files removed. False with `error` when a file could
+/// not be removed.
+bool RemoveCalibration(const std::filesystem::path& folder, int& removed, std::string& error);
+
+}  // namespace screen
