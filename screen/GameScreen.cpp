@@ -649,8 +649,11 @@ input::ClickRefusal GameScreen::LookAgain(const Rect& windowRect) const {
     }
     // A point no template was found at (a card, a pick target) must still show the pixels
     // it was read from, for the same reason; a card must also have been read in full by the
-    // latest reading, since the decision may rest on an earlier one.
-    if (!onSighting && (!LooksAsRead(windowRect) || !CardUnderIsRead(windowRect))) {
+    // latest reading, since the decision may rest on an earlier one. In the pick phase the
+    // board hides the cards and the point is a pick target, whatever card lies beneath.
+    const bool pickPhase = !readings_.pickTargets.empty();
+    if (!onSighting &&
+        (!LooksAsRead(windowRect) || (!pickPhase && !CardUnderIsRead(windowRect)))) {
         return input::ClickRefusal::TargetChanged;
     }
     return input::ClickRefusal::Passed;

@@ -30,7 +30,6 @@ PICTURES = ['corner157', 'corner175', 'bar996', 'bar997', 'bar998', 'disc', 'box
 TOKEN_INK = (202, 213, 215)
 BET_INK = (253, 232, 0)
 RANK_INKS = {'b': (0, 0, 0), 'r': (191, 0, 0)}
-RANK_CHARS = ['2', '3', '4', '5', '6', '7', '8', '9', 'T', 'J', 'Q', 'K', 'A']
 # The pick target's search draws pure green rings; the target must never hold that colour.
 PURE_GREEN = (0, 255, 0)
 
@@ -41,10 +40,12 @@ def glyph_sprites():
         out += [(f'tokA_{d}', TOKEN_INK), (f'tokB_{d}', TOKEN_INK)]
     for d in '123':
         out.append((f'bet_{d}', BET_INK))
-    for style in (1, 2):
-        for ch in RANK_CHARS:
-            for colour, ink in RANK_INKS.items():
-                out.append((f'rank{style}_{ch}_{colour}', ink))
+    # Every rank sprite the default set has (rank<style>_<char>_v<n>_<b|r>: each character of
+    # the card-rank font in its several shapes), in the ink its name gives.
+    for name in sorted(os.listdir(DEFAULT)):
+        stem, ext = os.path.splitext(name)
+        if ext == '.bmp' and stem.startswith('rank') and stem[-1] in RANK_INKS:
+            out.append((stem, RANK_INKS[stem[-1]]))
     return out
 
 

@@ -17,12 +17,12 @@ namespace tool {
 
 namespace {
 
-constexpr std::size_t kMaxCaptures = 10;
+constexpr std::size_t kMaxCaptures = 12;
 constexpr std::size_t kMaxTruthBytes = 4 * 1024 * 1024;
 constexpr platform::WindowId kGameWindow = 0x47414d45;
 
 constexpr const char* kUsage =
-    "usage: zindle-tool calibrate OUTDIR SHOT TRUTH [SHOT TRUTH ...]   (at most 10 pairs)\n"
+    "usage: zindle-tool calibrate OUTDIR SHOT TRUTH [SHOT TRUTH ...]   (at most 12 pairs)\n"
     "  Learns the game's pictures and fonts from screenshots of the game window (PNG or BMP)\n"
     "  and their truth files (JSON as practice/shoot writes them: \"state\" says what the\n"
     "  screenshot shows, \"reader\" what the reader must read from it). The anchor of a table\n"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The alt art end to end: zindle-tool calibrate on the eight alt-art calibration screenshots,
+"""The alt art end to end: zindle-tool calibrate on the eleven alt-art calibration screenshots,
 then the practice session (`practice/session.py --art alt --calibration DIR --autoplay`) on a
 private display: every decision as the hold strategy says, no stray click, no click outside.
 

@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 const fs::path kAlt = ZINDLE_ALT_FIXTURE_DIR;
 const fs::path kDefault = ZINDLE_FIXTURE_DIR;
 const char* const kShots[] = {"cal-1-button", "cal-2-pick",   "cal-3-bet",    "cal-4-draw",
-                              "cal-5-draw",   "cal-6-prompt", "cal-7-prompt", "cal-8-bet"};
+                              "cal-5-draw",   "cal-6-prompt", "cal-7-prompt", "cal-8-bet",
+                              "cal-9-draw",   "cal-10-draw",  "cal-11-draw"};
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -89,7 +90,7 @@ TEST_F(CalibrateCommandTest, AltArtIsReadOnlyAfterCalibration) {
     const std::string read = Read(draw, calibration);
     EXPECT_NE(read.find("state=.................X.....\n"), std::string::npos) << read;
     EXPECT_NE(read.find("anchor=560,700\n"), std::string::npos) << read;
-    EXPECT_NE(read.find("cards=QH KS* AC 2D 3H\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("cards=KH 5S* 4C 10D 9H\n"), std::string::npos) << read;
     EXPECT_NE(read.find("tokens=9000\n"), std::string::npos) << read;
     EXPECT_NE(read.find("bet=1\n"), std::string::npos) << read;
 }
@@ -257,10 +258,10 @@ TEST_F(CalibrateCommandTest, CheckListsWhatIsInForceAndResetRemovesOnlyCalibrati
     EXPECT_NE(Read(kAlt / "cal-5-draw.png", calibration).find("anchor=0,0\n"), std::string::npos);
 }
 
-TEST_F(CalibrateCommandTest, MoreThanTenScreenshotsAreBadInput) {
-    std::vector<std::string> names(11, "cal-3-bet");
+TEST_F(CalibrateCommandTest, MoreThanTwelveScreenshotsAreBadInput) {
+    std::vector<std::string> names(13, "cal-3-bet");
     EXPECT_EQ(Calibrate(folder_ / "calibration", ShotArgs(kAlt, names)), 2);
-    EXPECT_NE(err_.str().find("at most 10 screenshots"), std::string::npos);
+    EXPECT_NE(err_.str().find("at most 12 screenshots"), std::string::npos);
 }
 
 }  // namespace

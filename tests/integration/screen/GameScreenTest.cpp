@@ -616,6 +616,20 @@ TEST_F(GatedClickTest, ACardTheLatestReadingCouldNotMakeOutIsNotClicked) {
     EXPECT_EQ(Refused(input::ClickRefusal::TargetChanged), 1u);
 }
 
+// In the pick phase the board hides the cards, which are not read again: a pick target over a
+// card's place is clicked whatever the last reading of that card says (a hand half read while
+// a box covered the board once left AutoPlay refusing every pick of the lower row for ever).
+TEST_F(GatedClickTest, APickTargetOverACardsPlaceDoesNotNeedTheCard) {
+    const Point a = reader.Anchor();
+    enginePoint = {a.x - 173, a.y - 139};  // where the first card lies under the board
+    ASSERT_FALSE(readings.screenHand.empty());
+    readings.screenHand[0].rank = engine::kRankUnknown;
+    readings.pickTargets = {enginePoint};
+    reader.PlayClickTargets({kEngineClickPoint});
+    EXPECT_EQ(Clicks().size(), 1u);
+    EXPECT_EQ(Refused(input::ClickRefusal::TargetChanged), 0u);
+}
+
 TEST_F(GatedClickTest, AfterARefusalTheNextReadingClicksTheGameWhereItNowIs) {
     desktop.MoveTo(browser, {130, 100});
     reader.PlayClickTargets({kEngineClickPoint});

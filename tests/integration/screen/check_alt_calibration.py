@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The practice table's second art set and calibration, end to end through zindle-tool:
 with the built-in pictures and fonts the reader finds no table in any alt-art frame; after
-`zindle-tool calibrate` on the eight calibration screenshots, every fixture state re-rendered in
+`zindle-tool calibrate` on the eleven calibration screenshots, every fixture state re-rendered in
 the alt art reads exactly as its ground truth says.
 
 usage: check_alt_calibration.py ZINDLE_TOOL ALT_FIXTURE_DIR
@@ -18,8 +18,8 @@ def main():
     tool, fixtures = sys.argv[1], pathlib.Path(sys.argv[2])
     shots = sorted(fixtures.glob("cal-*.png"))
     states = sorted((fixtures / "states").glob("*.png"))
-    if len(shots) != 8 or len(states) < 40:
-        print(f"expected 8 calibration shots and 40 states in {fixtures}")
+    if len(shots) != 11 or len(states) < 42:
+        print(f"expected 11 calibration shots and 42 states in {fixtures}")
         return 1
     failures = []
     for frame in shots + states:
