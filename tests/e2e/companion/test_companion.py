@@ -279,13 +279,17 @@ def hold_button(session, x, y, attempts=5, button=1):
     """Presses `button` at (x, y) and keeps it down. The test's presses and the companion's
     clicks share the server's one XTEST pointer: a press that arrives while a click of the
     companion holds the button is dropped by the server (a real mouse is a device of its
-    own). So the press is checked in the recorder and made again until it is there."""
+    own). A click of the companion that is under way also puts the pointer back where it found
+    it, which may undo the test's move just before its press. So the press is checked in the
+    recorder and made again until it is there; every press the test made counts as its own."""
     for _ in range(attempts):
+        before_all = len(session.clicks())
         before = session.clicks().count((button, x, y))
         session.xdotool("mousedown", button)
         time.sleep(0.3)
-        if session.clicks().count((button, x, y)) > before:
+        if len(session.clicks()) > before_all:
             session.own_presses = getattr(session, "own_presses", 0) + 1
+        if session.clicks().count((button, x, y)) > before:
             return
         session.xdotool("mouseup", button)
         session.xdotool("mousemove", x, y)
