@@ -88,9 +88,11 @@ void CCoachDlg::Refresh() {
     }
     differing_->setPlainText(lines.isEmpty() ? QStringLiteral("none yet") : lines);
 
+    // The series go with removeAllSeries; a removed axis comes back to us to delete.
     chart_->removeAllSeries();
     for (QAbstractAxis* axis : chart_->axes()) {
         chart_->removeAxis(axis);
+        delete axis;
     }
     auto* tokens = new QLineSeries();
     tokens->setName(QStringLiteral("tokens"));
