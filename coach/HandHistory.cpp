@@ -280,6 +280,10 @@ HistorySummary HandHistory::Summary(std::optional<std::int64_t> sinceUnixTime) c
     return Summarise(Hands(sinceUnixTime));
 }
 
+double DifferingCost(const HandRecord& hand) {
+    return (hand.strategyReturn - hand.playerReturn) * Stake(hand);
+}
+
 HistorySummary Summarise(const std::vector<HandRecord>& hands) {
     HistorySummary summary;
     for (const HandRecord& hand : hands) {
@@ -287,7 +291,7 @@ HistorySummary Summarise(const std::vector<HandRecord>& hands) {
         summary.autoPlayHands += hand.autoPlay ? 1 : 0;
         if (hand.Differs()) {
             ++summary.differingHands;
-            summary.differingCost += (hand.strategyReturn - hand.playerReturn) * Stake(hand);
+            summary.differingCost += DifferingCost(hand);
         }
         summary.strategyShortfall += (hand.bestReturn - hand.strategyReturn) * Stake(hand);
     }

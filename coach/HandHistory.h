@@ -34,6 +34,10 @@ struct HandRecord {
     friend bool operator==(const HandRecord&, const HandRecord&) = default;
 };
 
+/// What the player's hold gave away against the strategy's, in tokens: the difference of
+/// their expected returns times the stake (the bet per line on each of the game's five lines).
+double DifferingCost(const HandRecord& hand);
+
 /// Totals over a set of hands.
 struct HistorySummary {
     int hands = 0;

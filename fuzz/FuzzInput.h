@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 // Helpers the fuzz targets share: a reader that takes numbers off the front of the input, a
@@ -40,6 +41,12 @@ private:
     std::size_t size_;
     std::size_t at_ = 0;
 };
+
+/// A file's bytes, whole ("" when it cannot be read).
+inline std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 /// A folder of this process alone, removed when the process ends. In memory where the system
 /// offers it: the settings file is synced on every save, and a disk makes that the whole cost

@@ -10,15 +10,6 @@
 #include "FuzzInput.h"
 #include "coach/HandHistory.h"
 
-namespace {
-
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const fuzz::ScratchFolder folder;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
@@ -34,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Set aside, never lost.
         std::filesystem::path aside = file;
         aside += ".damaged-1";
-        fuzz::Check(ReadAll(aside) == input);
+        fuzz::Check(fuzz::ReadAll(aside) == input);
     }
     if (!history) {
         fuzz::Check(!error.empty());

@@ -12,15 +12,6 @@
 #include "config/Settings.h"
 #include "config/SettingsFile.h"
 
-namespace {
-
-std::string ReadAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const fuzz::ScratchFolder folder;
     const std::filesystem::path file = folder.Write("zindle.ini", data, size);
@@ -42,15 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const config::SaveResult saved = config::SaveSettings(loaded, file);
     if (!saved) {
         // Nothing written: the file is still the input.
-        fuzz::Check(ReadAll(file) == std::string(reinterpret_cast<const char*>(data), size));
+        fuzz::Check(fuzz::ReadAll(file) == std::string(reinterpret_cast<const char*>(data), size));
         return 0;
     }
     config::Settings reloaded;
     config::LoadSettings(reloaded, file);
     fuzz::Check(reloaded == loaded);
 
-    const std::string first = ReadAll(file);
+    const std::string first = fuzz::ReadAll(file);
     fuzz::Check(static_cast<bool>(config::SaveSettings(reloaded, file)));
-    fuzz::Check(ReadAll(file) == first);
+    fuzz::Check(fuzz::ReadAll(file) == first);
     return 0;
 }

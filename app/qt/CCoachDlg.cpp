@@ -80,7 +80,7 @@ void CCoachDlg::Refresh() {
 
     QString lines;
     for (const coach::HandRecord& hand : history_.LastDiffering(kLastDiffering)) {
-        const double cost = (hand.strategyReturn - hand.playerReturn) * hand.betPerLine * 5;
+        const double cost = coach::DifferingCost(hand);
         lines += QString::fromStdString(coach::HoldText(hand.dealt, hand.playerHold)) +
                  QStringLiteral("   ") +
                  QString::fromStdString(coach::HoldText(hand.dealt, hand.strategyHold)) +

@@ -92,7 +92,7 @@ int RunCoach(CommandArgs args, std::ostream& out, std::ostream& err) {
         for (const coach::HandRecord& hand : differing) {
             out << "  " << coach::HoldText(hand.dealt, hand.playerHold) << "  vs  "
                 << coach::HoldText(hand.dealt, hand.strategyHold) << "  cost "
-                << Tokens((hand.strategyReturn - hand.playerReturn) * hand.betPerLine * 5) << "\n";
+                << Tokens(coach::DifferingCost(hand)) << "\n";
         }
     }
     if (!csv.empty()) {
