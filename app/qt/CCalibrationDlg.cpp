@@ -56,8 +56,7 @@ constexpr const char* kMoreAsk =
 /// A capture is taken once two grabs of the game window in a row are equal (the browser has
 /// painted what the companion's hidden windows covered), at most this many grabs.
 constexpr int kCaptureGrabInterval = 60;  // ms
-constexpr int kMinGrabsWhenHidden = 3;
-constexpr int kMaxGrabs = 40;
+constexpr int kMaxGrabs = 80;
 
 constexpr int kPictureWidth = 640;
 constexpr int kPictureHeight = 420;
@@ -226,6 +225,13 @@ void CCalibrationDlg::OnCapture() {
                      outer->bottom - outer->top);
     std::vector<QWidget*> own = services_.ownWindows;
     own.push_back(this);
+    // What the screen shows with them, to see when the browser has painted over them.
+    beforeHiding_.reset();
+    platform::Image24 before;
+    if (services_.desktop.Capture({outer->left, outer->top}, outer->right - outer->left + 1,
+                                  outer->bottom - outer->top + 1, before)) {
+        beforeHiding_ = std::move(before);
+    }
     for (QWidget* window : own) {
         if (window != nullptr && window->isVisible() && window->frameGeometry().intersects(game)) {
             window->hide();
@@ -251,10 +257,23 @@ void CCalibrationDlg::OnCaptureTick() {
         return;
     }
     ++grabs_;
-    const bool settled = lastGrab_ && SameImage(*lastGrab_, grab) &&
-                         (hidden_.empty() || grabs_ >= kMinGrabsWhenHidden);
+    // Settled: two grabs in a row alike and, when windows of the companion were hidden, the
+    // browser has painted where they were (the screen no longer shows what it showed with
+    // them).
+    const bool repainted = hidden_.empty() || !beforeHiding_ || !SameImage(*beforeHiding_, grab);
+    const bool settled = repainted && lastGrab_ && SameImage(*lastGrab_, grab);
     lastGrab_ = std::move(grab);
-    if (settled || grabs_ >= kMaxGrabs) {
+    if (settled) {
+        FinishCapture();
+        return;
+    }
+    if (grabs_ >= kMaxGrabs) {
+        // A game that never rests is taken as it is last (the read-back checks it); a screen
+        // that still shows the companion's windows is not.
+        if (!repainted) {
+            lastGrab_.reset();
+            coveredFailure_ = true;
+        }
         FinishCapture();
         return;
     }
@@ -266,13 +285,19 @@ void CCalibrationDlg::FinishCapture() {
         window->show();
     }
     hidden_.clear();
+    beforeHiding_.reset();
     raise();
     activateWindow();
     state_ = "ready";
     if (!lastGrab_) {
-        SetStatus(QStringLiteral("The game window could not be captured (it was closed or "
-                                 "moved off the screen)."),
+        SetStatus(coveredFailure_
+                      ? QStringLiteral("The game window was not shown again where this window "
+                                       "covered it; move this window off the game and press "
+                                       "Capture again.")
+                      : QStringLiteral("The game window could not be captured (it was closed "
+                                       "or moved off the screen)."),
                   true);
+        coveredFailure_ = false;
         return;
     }
     platform::Image24 picture = std::move(*lastGrab_);

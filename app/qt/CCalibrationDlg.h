@@ -109,8 +109,10 @@ private:
     QTimer* captureTimer_ = nullptr;
     std::vector<QWidget*> hidden_;
     platform::WindowId captureWindow_ = platform::kNoWindow;
+    std::optional<platform::Image24> beforeHiding_;
     std::optional<platform::Image24> lastGrab_;
     int grabs_ = 0;
+    bool coveredFailure_ = false;
     std::optional<platform::Image24> pendingCorner_;
     bool layoutPending_ = false;
 };
