@@ -491,6 +491,17 @@ std::string CBaseTemplateDlg::ButtonLayout() const {
                   std::to_string(topLeft.y()) + ' ' + std::to_string(button->width()) + ' ' +
                   std::to_string(button->height()) + '\n';
     }
+    // The menu bar's titles, where it shows them (a narrow bar folds some away).
+    for (QAction* action : menuBar_->actions()) {
+        const QRect place = menuBar_->actionGeometry(action);
+        if (place.isEmpty() || !action->menu()) {
+            continue;
+        }
+        const QPoint topLeft = menuBar_->mapTo(this, place.topLeft());
+        layout += "menu_" + action->text().remove(QLatin1Char('&')).toLower().toStdString() +
+                  ' ' + std::to_string(topLeft.x()) + ' ' + std::to_string(topLeft.y()) + ' ' +
+                  std::to_string(place.width()) + ' ' + std::to_string(place.height()) + '\n';
+    }
     return layout;
 }
 

@@ -116,7 +116,8 @@ public:
     ui::CBitmapBtn& Button(MainControlId id);
     /// Where the window draws its four buttons, for a program that presses them as a user
     /// would: a line "window WIDTH HEIGHT", then one line "NAME LEFT TOP WIDTH HEIGHT" per
-    /// button (show_hint, play_hint, autoplay, collapse), in pixels of the top-level window
+    /// button (show_hint, play_hint, autoplay, collapse), then one per menu title the menu
+    /// bar shows (menu_options, menu_rooms, menu_help), in pixels of the top-level window
     /// (menu bar included) at the time of the call.
     std::string ButtonLayout() const;
 
