@@ -223,19 +223,22 @@ void CCalibrationDlg::OnCapture() {
     // The companion's own windows must not cover the game in the picture.
     const QRect game(outer->left, outer->top, outer->right - outer->left,
                      outer->bottom - outer->top);
-    std::vector<QWidget*> own = services_.ownWindows;
-    own.push_back(this);
-    // What the screen shows with them, to see when the browser has painted over them.
     beforeHiding_.reset();
-    platform::Image24 before;
-    if (services_.desktop.Capture({outer->left, outer->top}, outer->right - outer->left + 1,
-                                  outer->bottom - outer->top + 1, before)) {
-        beforeHiding_ = std::move(before);
-    }
-    for (QWidget* window : own) {
-        if (window != nullptr && window->isVisible() && window->frameGeometry().intersects(game)) {
-            window->hide();
-            hidden_.push_back(window);
+    if (ShowsOwnWindow(*outer)) {
+        // What the screen shows with them, to see when the browser has painted over them.
+        platform::Image24 before;
+        if (services_.desktop.Capture({outer->left, outer->top}, outer->right - outer->left + 1,
+                                      outer->bottom - outer->top + 1, before)) {
+            beforeHiding_ = std::move(before);
+        }
+        std::vector<QWidget*> own = services_.ownWindows;
+        own.push_back(this);
+        for (QWidget* window : own) {
+            if (window != nullptr && window->isVisible() &&
+                window->frameGeometry().intersects(game)) {
+                window->hide();
+                hidden_.push_back(window);
+            }
         }
     }
     state_ = "capturing";
@@ -243,6 +246,21 @@ void CCalibrationDlg::OnCapture() {
     grabs_ = 0;
     SetStatus(QStringLiteral("Capturing the game window..."), false);
     captureTimer_->start(hidden_.empty() ? 0 : kCaptureGrabInterval);
+}
+
+bool CCalibrationDlg::ShowsOwnWindow(const platform::Rect& game) const {
+    // A grid of points over the game window, every 32 pixels: a window of the companion that
+    // shows anywhere over it shows at one of them (each is far larger).
+    constexpr int kStep = 32;
+    for (int y = game.top; y < game.bottom; y += kStep) {
+        for (int x = game.left; x < game.right; x += kStep) {
+            const platform::WindowId at = services_.desktop.WindowAt({x, y});
+            if (at != platform::kNoWindow && services_.desktop.IsOwnWindow(at)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void CCalibrationDlg::OnCaptureTick() {

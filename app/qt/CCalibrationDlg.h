@@ -74,6 +74,8 @@ protected:
 private:
     void OnCapture();
     void OnCaptureTick();
+    /// Whether a window of the companion shows anywhere over the game window's rectangle.
+    bool ShowsOwnWindow(const platform::Rect& game) const;
     void FinishCapture();
     void OnUndo();
     void OnReset();
