@@ -106,6 +106,10 @@ CCalibrationDlg::CCalibrationDlg(Services services, QWidget* parent)
         text->setBuddy(field);
         form->addRow(text, field);
     };
+    shows_->setObjectName(QStringLiteral("shows"));
+    tokens_->setObjectName(QStringLiteral("tokens"));
+    bet_->setObjectName(QStringLiteral("bet"));
+    cards_->setObjectName(QStringLiteral("cards"));
     addRow("&Shows:", shows_);
     addRow("&Tokens:", tokens_);
     addRow("&Bet:", bet_);
@@ -145,6 +149,9 @@ CCalibrationDlg::CCalibrationDlg(Services services, QWidget* parent)
     bottom->addStretch(1);
     bottom->addWidget(close);
     layout->addLayout(bottom);
+    capture_->setObjectName(QStringLiteral("capture"));
+    undo_->setObjectName(QStringLiteral("undo"));
+    save_->setObjectName(QStringLiteral("save"));
     for (QPushButton* button : {capture_, undo_, save_, reset_, close}) {
         button->setAutoDefault(false);
     }
