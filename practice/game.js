@@ -734,9 +734,13 @@
             if (ShowSlide(slide + 1)) Render();
             return;
         }
+        // The game goes on from the token count the last state showed, as the player's own
+        // game would after showing it.
+        const tokens = state && Number.isInteger(state.tokens) && state.tokens > 0 ? state.tokens : null;
         slides = null;
         mode = 'play';
         StartPlay(SeedFromParams());
+        if (tokens !== null) state.tokens = tokens;
         LogView();
         Render();
     }
