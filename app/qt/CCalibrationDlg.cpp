@@ -444,7 +444,10 @@ bool CCalibrationDlg::SaveCalibration() {
     }
     screen::CalibrationSet set;
     std::vector<std::string> disagreements;
-    if (!session_.Finish(set, disagreements)) {
+    const bool readBack = session_.Finish(set, disagreements);
+    if (!readBack) {
+        // The read-back put the built-ins in force; what the folder holds goes back in force.
+        screen::LoadCalibration(services_.folder);
         QString text = QStringLiteral(
             "Nothing saved: the new pictures and fonts do not read every capture back as "
             "typed:");
@@ -456,6 +459,7 @@ bool CCalibrationDlg::SaveCalibration() {
     }
     std::string error;
     if (!screen::SaveCalibration(services_.folder, set, error)) {
+        screen::LoadCalibration(services_.folder);
         SetStatus(QStringLiteral("Nothing saved: %1").arg(QString::fromStdString(error)), true);
         return false;
     }
