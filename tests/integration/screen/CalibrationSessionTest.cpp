@@ -337,6 +337,28 @@ TEST_F(CalibrationSessionTest, RemoveLastForgetsAWrongCaptureAndWhatItTaught) {
     EXPECT_TRUE(session.Finish(set, disagreements)) << Lines(disagreements);
 }
 
+// Something at the anchor that fits no landmark's place (wider than the table's corner) is
+// no landmark: the capture still teaches the rest, and its summary says so.
+TEST_F(CalibrationSessionTest, APictureAtTheAnchorThatFitsNoLandmarkTeachesNone) {
+    const Shot& bet = Shots()[2];  // the frame corner at 500,600
+    platform::Image24 picture = bet.picture;
+    const platform::Point anchor = AnchorOf(bet.truth["state"]);
+    for (int dy = -3; dy <= 3; ++dy) {
+        for (int dx = -9; dx <= 3; ++dx) {
+            sim::SetPixel(picture, anchor.x + dx, anchor.y + dy, sim::Rgb{200, 40, 40});
+        }
+    }
+    app::CalibrationSession session;
+    std::string error;
+    ASSERT_TRUE(session.Add(picture, bet.typed, error)) << error;
+    EXPECT_NE(session.LastSummary().find("landmark: none fits what is drawn at the anchor"),
+              std::string::npos)
+        << session.LastSummary();
+    const std::vector<std::string> missing = session.Missing();
+    EXPECT_NE(std::find(missing.begin(), missing.end(), "the table's frame corner"), missing.end());
+    EXPECT_EQ(std::find(missing.begin(), missing.end(), "the bet-max button"), missing.end());
+}
+
 // The looks a truth file gives are worked out from the pictures alone, the shots taken in
 // their order (the first held marker, prompt and card face seen are the usual ones).
 class InferredLooksTest : public testing::TestWithParam<int> {
