@@ -143,20 +143,39 @@ TEST_F(CalibrationWindowTest, LearnsFromTheStatesItAsksForAndSavesWhatReadsBack)
     EXPECT_NE(inForce[0].find("Calibration:"), std::string::npos) << inForce[0];
 }
 
-TEST_F(CalibrationWindowTest, AMistypedValueSavesNothingAndNamesTheCaptureAndField) {
+TEST_F(CalibrationWindowTest, AMistypedSuitSavesNothingAndNamesTheCaptureAndField) {
+    // The first card of the draw phase is a diamond: typed as a heart, the heart's picture is
+    // learnt from it, and the real hearts elsewhere no longer read as typed.
     for (const Shot& shot : kShots) {
         Shot typed = shot;
-        if (std::string(shot.file) == "cal-9-draw") {
-            typed.cards = "10C QD 7H 10D 9H";  // the last card is a ten
+        if (std::string(shot.file) == "cal-4-draw") {
+            typed.cards = "4H KH* 6S KC 2D";
         }
         Capture(typed);
     }
+    ASSERT_EQ(dialog->Session().Count(), std::size(kShots));
     EXPECT_FALSE(dialog->SaveCalibration());
     const std::string status = dialog->StatusText().toStdString();
     EXPECT_NE(status.find("Nothing saved"), std::string::npos) << status;
-    EXPECT_NE(status.find("card"), std::string::npos) << status;
+    EXPECT_NE(status.find("cards"), std::string::npos) << status;
     EXPECT_FALSE(std::filesystem::exists(folder / "glyphs.txt"));
     EXPECT_TRUE(inForce.empty());
+}
+
+TEST_F(CalibrationWindowTest, ADigitTypedAgainstAnEarlierCaptureIsNotKept) {
+    for (std::size_t i = 0; i < 8; ++i) {
+        Capture(kShots[i]);
+    }
+    ASSERT_EQ(dialog->Session().Count(), 8u);
+    Shot typed = kShots[8];
+    typed.tokens = "1008";  // the game shows 1009; its 9 was learnt from 9000
+    const std::string status = Capture(typed).toStdString();
+    EXPECT_EQ(dialog->Session().Count(), 8u);
+    EXPECT_NE(status.find("Not kept"), std::string::npos) << status;
+    EXPECT_NE(status.find("tokens"), std::string::npos) << status;
+    // Typed right, the same picture is kept.
+    Capture(kShots[8]);
+    EXPECT_EQ(dialog->Session().Count(), 9u) << dialog->StatusText().toStdString();
 }
 
 TEST_F(CalibrationWindowTest, RefusesWhatCannotBeTakenAndKeepsNothingOfIt) {

@@ -43,7 +43,7 @@ protected:
     std::unique_ptr<CBaseTemplateDlg> Make(int dpi = 96) {
         desktop.SetDpi(dpi);
         auto dialog = std::make_unique<CBaseTemplateDlg>(
-            CBaseTemplateDlg::Services{desktop, time, settings, playState, false, {}, {}, {}});
+            CBaseTemplateDlg::Services{desktop, time, settings, playState, false, {}, {}, {}, {}, {}});
         dialog->OnInitDialog();
         return dialog;
     }
@@ -58,6 +58,8 @@ protected:
                                                                           startTicker,
                                                                           std::move(tickerUrl),
                                                                           std::move(settingsFile),
+                                                                          {},
+                                                                          {},
                                                                           {}});
         dialog->OnInitDialog();
         return dialog;
