@@ -18,6 +18,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "screen/CalibrationFiles.h"
 #include "screen/Calibrator.h"
+#include "screen/image/Capture.h"
 #include "screen/image/WindowCapture.h"
 
 namespace {
@@ -218,6 +219,37 @@ TEST_F(CalibrationSessionTest, ElevenAltShotsWithTypedValuesReadEveryAltState) {
     const std::vector<std::string> misreads = MisreadStates(set, frames);
     EXPECT_EQ(frames, 42);
     EXPECT_EQ(Lines(misreads), "");
+}
+
+// The places the looks are worked out at are the reader's: a session on default-art frames
+// with only typed values gives back the built-in pictures pixel for pixel.
+TEST_F(CalibrationSessionTest, DefaultArtGivesBackTheBuiltInTemplates) {
+    const fs::path dir = ZINDLE_FIXTURE_DIR;
+    app::CalibrationSession session;
+    for (const char* name :
+         {"bet-157-tl", "draw-1", "pick-one", "prompt1-cards", "prompt2-cards", "button-tl",
+          "draw-wild-w", "bet-996-border-x", "bet-997-br", "bet-998-bl"}) {
+        const app::TypedValues typed =
+            TypedFrom(ReadJson(dir / (std::string(name) + ".json"))["state"]);
+        std::string error;
+        ASSERT_TRUE(session.Add(LoadPng(dir / (std::string(name) + ".png")), typed, error))
+            << name << ": " << error;
+    }
+    screen::CalibrationSet set;
+    std::vector<std::string> disagreements;
+    ASSERT_TRUE(session.Finish(set, disagreements)) << Lines(disagreements);
+    for (const auto& [id, cut] : set.templates) {
+        const screen::CxImage* builtIn = screen::BuiltInTemplate(id);
+        ASSERT_EQ(cut.Width(), builtIn->Width()) << id;
+        ASSERT_EQ(cut.Height(), builtIn->Height()) << id;
+        for (int y = 0; y < cut.Height(); ++y) {
+            for (int x = 0; x < cut.Width(); ++x) {
+                ASSERT_EQ(cut.PixelColor(x, y), builtIn->PixelColor(x, y))
+                    << "template " << id << " at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GE(set.templates.size(), 20u) << Lines(session.Missing());
 }
 
 // The button screen's first and the table's later captures report what they taught.
