@@ -247,12 +247,13 @@ const LandmarkLook* LandmarkAt(const CxImage& picture, Point anchor) {
 }
 
 /// Whether anything is drawn at a place: a quarter of its pixels or more differ from the
-/// ground in a ring two pixels around it.
+/// ground in a ring around it, far enough out to miss a border the game draws around the
+/// part the reader matches (the disc's picture is drawn two pixels larger on every side).
 bool DrawnAt(const CxImage& picture, const Extent& place) {
     if (place.Empty()) {
         return false;
     }
-    constexpr int kRing = 2;
+    constexpr int kRing = 6;
     Ground ground;
     for (int x = place.left - kRing; x <= place.right + kRing; ++x) {
         ground.Add(picture, x, place.top - kRing);
@@ -326,10 +327,16 @@ std::optional<Point> ButtonScreenAnchorNear(const CxImage& picture, Point click)
     if (!picture.IsValid() || picture.HasPalette() || picture.BitsPerPixel() != 24) {
         return std::nullopt;
     }
+    const CxImage* corner = BuiltInTemplate(kButtonScreenCorner);
+    if (corner == nullptr) {
+        return std::nullopt;
+    }
+    // The area reaches past the whole corner picture right of and below the farthest corner
+    // a click may be near: a rounded corner draws its top and left edges only away from it.
     const int left = std::max(click.x - kClickReach, 0);
     const int top = std::max(click.y - kClickReach, 0);
-    const int right = std::min(click.x + kClickReach, picture.Width() - 1);
-    const int bottom = std::min(click.y + kClickReach, picture.Height() - 1);
+    const int right = std::min(click.x + kClickReach + corner->Width(), picture.Width() - 1);
+    const int bottom = std::min(click.y + kClickReach + corner->Height(), picture.Height() - 1);
     if (right <= left || bottom <= top) {
         return std::nullopt;
     }

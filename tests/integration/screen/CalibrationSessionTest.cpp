@@ -18,6 +18,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "screen/CalibrationFiles.h"
 #include "screen/Calibrator.h"
+#include "screen/image/Capture.h"
 #include "screen/image/WindowCapture.h"
 
 namespace {
@@ -218,6 +219,37 @@ TEST_F(CalibrationSessionTest, ElevenAltShotsWithTypedValuesReadEveryAltState) {
     const std::vector<std::string> misreads = MisreadStates(set, frames);
     EXPECT_EQ(frames, 42);
     EXPECT_EQ(Lines(misreads), "");
+}
+
+// The places the looks are worked out at are the reader's: a session on default-art frames
+// with only typed values gives back the built-in pictures pixel for pixel.
+TEST_F(CalibrationSessionTest, DefaultArtGivesBackTheBuiltInTemplates) {
+    const fs::path dir = ZINDLE_FIXTURE_DIR;
+    app::CalibrationSession session;
+    for (const char* name :
+         {"bet-157-tl", "draw-1", "pick-one", "prompt1-cards", "prompt2-cards", "button-tl",
+          "draw-wild-w", "bet-996-border-x", "bet-997-br", "bet-998-bl"}) {
+        const app::TypedValues typed =
+            TypedFrom(ReadJson(dir / (std::string(name) + ".json"))["state"]);
+        std::string error;
+        ASSERT_TRUE(session.Add(LoadPng(dir / (std::string(name) + ".png")), typed, error))
+            << name << ": " << error;
+    }
+    screen::CalibrationSet set;
+    std::vector<std::string> disagreements;
+    ASSERT_TRUE(session.Finish(set, disagreements)) << Lines(disagreements);
+    for (const auto& [id, cut] : set.templates) {
+        const screen::CxImage* builtIn = screen::BuiltInTemplate(id);
+        ASSERT_EQ(cut.Width(), builtIn->Width()) << id;
+        ASSERT_EQ(cut.Height(), builtIn->Height()) << id;
+        for (int y = 0; y < cut.Height(); ++y) {
+            for (int x = 0; x < cut.Width(); ++x) {
+                ASSERT_EQ(cut.PixelColor(x, y), builtIn->PixelColor(x, y))
+                    << "template " << id << " at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GE(set.templates.size(), 20u) << Lines(session.Missing());
 }
 
 // The button screen's first and the table's later captures report what they taught.
@@ -434,6 +466,84 @@ INSTANTIATE_TEST_SUITE_P(AltShots, InferredLooksTest, testing::Range(0, 11), [](
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
 });
+
+// The landmark, the disc and the hidden targets are worked out from each frame alone, in both
+// art sets, also where the table runs off the window's edge.
+class FrameLooksTest : public testing::TestWithParam<fs::path> {};
+
+TEST_P(FrameLooksTest, AreTheTruthFilesLooks) {
+    const JsonValue state = ReadJson(GetParam())["state"];
+    screen::CaptureTruth truth;
+    truth.kind = screen::ScreenKind::Table;
+    truth.looksGiven = false;
+    truth.phase = state["phase"].AsString();
+    truth.anchor = AnchorOf(state);
+    sim::SimDesktop desktop({1, 1});
+    screen::WindowCapture capture(desktop);
+    screen::CxImage image;
+    image.CreateFromBitmap(LoadPng(fs::path(GetParam()).replace_extension(".png")));
+    capture.Assign(kGameWindow, std::move(image));
+    screen::Calibrator calibrator;
+    std::string error;
+    ASSERT_TRUE(calibrator.AddCapture("frame", capture, kGameWindow, truth, error)) << error;
+    const screen::CaptureFindings& found = calibrator.Findings().at("frame");
+    EXPECT_EQ(found.anchorLook, state["looks"]["anchor"].AsString());
+    EXPECT_EQ(found.disc, state["looks"]["disc"].AsBool());
+    if (truth.phase == "pick") {
+        int hidden = 0;
+        for (const JsonValue& pick : state["picks"].Items()) {
+            hidden += pick.IsNull() ? 1 : 0;
+        }
+        EXPECT_EQ(found.hiddenTargets, hidden);
+    }
+}
+
+/// The fixture frames of both art sets that show `screenName` ("table" or "button").
+std::vector<fs::path> FixtureFrames(const std::string& screenName) {
+    std::vector<fs::path> frames;
+    for (const fs::path& dir : {fs::path(ZINDLE_FIXTURE_DIR), kAlt / "states"}) {
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            fs::path png = entry.path();
+            if (entry.path().extension() == ".json" && fs::exists(png.replace_extension(".png")) &&
+                ReadJson(entry.path())["state"]["screen"].AsString() == screenName) {
+                frames.push_back(entry.path());
+            }
+        }
+    }
+    std::sort(frames.begin(), frames.end());
+    return frames;
+}
+
+std::string FrameName(const testing::TestParamInfo<fs::path>& info) {
+    std::string name =
+        info.param.parent_path().filename().string() + "_" + info.param.stem().string();
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothArts, FrameLooksTest, testing::ValuesIn(FixtureFrames("table")),
+                         FrameName);
+
+// The button screen's anchor from a click a few pixels off its box's corner, in both art
+// sets and wherever the box lies in the window.
+class ButtonFrameClickTest : public testing::TestWithParam<fs::path> {};
+
+TEST_P(ButtonFrameClickTest, FindsTheTruthAnchor) {
+    const platform::Point anchor = AnchorOf(ReadJson(GetParam())["state"]);
+    screen::CxImage image;
+    image.CreateFromBitmap(LoadPng(fs::path(GetParam()).replace_extension(".png")));
+    for (const platform::Point off : {platform::Point{3, -2}, platform::Point{-6, 5},
+                                      platform::Point{-10, -10}, platform::Point{10, 10}}) {
+        const auto found = screen::ButtonScreenAnchorNear(
+            image, {anchor.x - kCornerFromAnchor + off.x, anchor.y - kCornerFromAnchor + off.y});
+        ASSERT_TRUE(found.has_value()) << off.x << "," << off.y;
+        EXPECT_EQ(found->x, anchor.x) << off.x << "," << off.y;
+        EXPECT_EQ(found->y, anchor.y) << off.x << "," << off.y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothArts, ButtonFrameClickTest, testing::ValuesIn(FixtureFrames("button")),
+                         FrameName);
 
 struct Click {
     const char* name;
