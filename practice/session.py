@@ -861,7 +861,8 @@ class CalibrationDialog:
         before = int(self.layout().get("captures", "0"))
         self.focus()
         self.session.xdotool("key", "--clearmodifiers", "alt+s")
-        self.session.xdotool("type", "--delay", "20", shows)
+        # The entry's first word picks it (a space would open the list instead).
+        self.session.xdotool("type", "--delay", "20", shows.split()[0])
         self.type_into("alt+t", tokens)
         self.type_into("alt+b", bet)
         self.type_into("alt+a", cards)
