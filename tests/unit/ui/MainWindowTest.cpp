@@ -510,7 +510,8 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
     }
     EXPECT_EQ(titles, (QStringList{"Options", "Rooms", "Help"}));
     EXPECT_EQ(items["Options"],
-              (QStringList{"Program options", "-", "Request a feature", "-", "Coach"}));
+              (QStringList{"Program options", "-", "Request a feature", "-", "Coach",
+                           "Ca&librate for the live game"}));
     EXPECT_EQ(items["Rooms"], (QStringList{"Topics", "Teens", "20s", "30s", "40s", "50+"}));
     EXPECT_EQ(items["Help"], (QStringList{"About Runevault Zindle", "-", "Website",
                                           "Instructions", "-", "&Submit a bug report"}));
