@@ -58,8 +58,8 @@ constexpr const char* kMoreAsk =
 constexpr int kCaptureGrabInterval = 60;  // ms
 constexpr int kMaxGrabs = 80;
 
-constexpr int kPictureWidth = 640;
-constexpr int kPictureHeight = 420;
+constexpr int kPictureWidth = 600;
+constexpr int kPictureHeight = 380;
 
 bool SameImage(const platform::Image24& a, const platform::Image24& b) {
     return a.width == b.width && a.height == b.height && a.bits == b.bits;
@@ -86,6 +86,8 @@ CCalibrationDlg::CCalibrationDlg(Services services, QWidget* parent)
     : QDialog(parent), services_(std::move(services)) {
     setWindowTitle(QString::fromLatin1(kTitle));
     auto* layout = new QVBoxLayout(this);
+    // Never smaller than what it holds: the picture keeps its size and nothing overlaps it.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     instruction_ = new QLabel(this);
     instruction_->setWordWrap(true);
     layout->addWidget(instruction_);
@@ -137,7 +139,7 @@ CCalibrationDlg::CCalibrationDlg(Services services, QWidget* parent)
     layout->addWidget(new QLabel(QStringLiteral("Not seen yet:"), this));
     missing_ = new QPlainTextEdit(this);
     missing_->setReadOnly(true);
-    missing_->setMaximumHeight(90);
+    missing_->setFixedHeight(72);
     layout->addWidget(missing_);
 
     auto* bottom = new QHBoxLayout();
