@@ -45,7 +45,8 @@ def uncalibrated_companion_finds_nothing(build_dir, folder):
     os.environ.update(env)
     if code != 0:
         failures.append(f"the companion exited with {code}")
-    if report.get("status") != "Searching for game area":
+    # (In lower case while a page zoom reset waits for the browser to come to the front.)
+    if (report.get("status") or "").lower() != "searching for game area":
         failures.append(f"uncalibrated, the companion's status was {report.get('status')!r}")
     if report.get("games") != "0" or clicks:
         failures.append(f"uncalibrated, the companion counted {report.get('games')} games and "
