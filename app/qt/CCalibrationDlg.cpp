@@ -134,6 +134,9 @@ CCalibrationDlg::CCalibrationDlg(Services services, QWidget* parent)
     layout->addWidget(picture_);
     status_ = new QLabel(this);
     status_->setWordWrap(true);
+    // Room for a few lines, written from the top: a long message never spills over the
+    // picture above it.
+    status_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(status_);
     layout->addWidget(new QLabel(QStringLiteral("Not seen yet:"), this));
@@ -168,6 +171,13 @@ CCalibrationDlg::CCalibrationDlg(Services services, QWidget* parent)
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(shows_, &QComboBox::currentIndexChanged, this, [this] { ScheduleLayout(); });
     installEventFilter(this);
+
+    // The word-wrapped texts get room for their longest form up front, so the window's
+    // minimum height holds everything at once and no text is ever laid over the picture.
+    instruction_->setMinimumHeight(2 * instruction_->fontMetrics().lineSpacing());
+    instruction_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    status_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    status_->setFixedHeight(3 * status_->fontMetrics().lineSpacing());
 
     shows_->setCurrentIndex(0);
     instruction_->setText(QString::fromLatin1(kSteps[0].ask));
