@@ -52,8 +52,27 @@ public:
     /// Builds the calibration and reads every capture back with it. True with `set` when every
     /// typed value is read back exactly; otherwise `disagreements` holds one line per capture
     /// and field ("capture 4: cards: read 4D KH 6S KC 2D, typed 4D KH* 6S KC 2D") and `set`
-    /// is left empty. Does not leave the calibration installed.
+    /// is left empty. Does not leave the calibration installed: the built-ins are in force
+    /// afterwards, so the caller loads the user's folder again (saved or not). Main thread,
+    /// between reader ticks.
     bool Finish(screen::CalibrationSet& set, std::vector<std::string>& disagreements) const;
+
+private:
+    struct Capture {
+        platform::Image24 picture;
+        screen::CaptureTruth truth;  ///< from the typed values, with the anchor clicked
+    };
+    static std::string CaptureName(std::size_t index);
+    /// Teaches `calibrator` the captures in order; false with the first refusal's error.
+    static bool Rebuild(const std::vector<Capture>& captures, screen::Calibrator& calibrator,
+                        std::string& error);
+    std::string Summary(std::size_t index) const;
+    /// Reads every capture with `set` installed; one line per capture and field that differs.
+    std::vector<std::string> ReadBack(const screen::CalibrationSet& set) const;
+
+    std::vector<Capture> captures_;
+    screen::Calibrator calibrator_;
+    std::string lastSummary_;
 };
 
 }  // namespace app

@@ -710,7 +710,74 @@
         document.title = 'error';
     }
 
+    // A slide show of given states (`?states=[{"name":..,"state":{..}},..]`), one after another
+    // on the N key, as a player shows the companion one screen after another while it learns
+    // the game's pictures; after the last one the table deals as usual (`?seed=` as in play).
+    let slides = null;
+    let slide = 0;
+
+    function ShowSlide(index) {
+        slide = index;
+        try {
+            state = Normalise(slides[index].state);
+        } catch (e) {
+            ShowError(`slide ${index + 1}: ${e.message}`);
+            return false;
+        }
+        LogEvent({ type: 'slide', index, name: String(slides[index].name || index + 1) });
+        return true;
+    }
+
+    function NextSlide() {
+        if (mode !== 'state' || slides === null) return;
+        if (slide + 1 < slides.length) {
+            if (ShowSlide(slide + 1)) Render();
+            return;
+        }
+        // The game goes on from the token count the last state showed, as the player's own
+        // game would after showing it.
+        const tokens = state && Number.isInteger(state.tokens) && state.tokens > 0 ? state.tokens : null;
+        slides = null;
+        mode = 'play';
+        StartPlay(SeedFromParams());
+        if (tokens !== null) state.tokens = tokens;
+        LogView();
+        Render();
+    }
+
+    function SeedFromParams() {
+        const seedText = params.get('seed');
+        if (seedText === null) return (Date.now() ^ (Math.random() * 4294967296)) >>> 0;
+        return Number(seedText);
+    }
+
     function Start() {
+        const seedText = params.get('seed');
+        if (seedText !== null &&
+            (!/^\d{1,10}$/.test(seedText) || Number(seedText) > 4294967295)) {
+            ShowError('seed must be an integer 0-4294967295');
+            return;
+        }
+        const slidesText = params.get('states');
+        if (slidesText !== null) {
+            try {
+                slides = JSON.parse(slidesText);
+            } catch (e) {
+                ShowError('the states are not valid JSON: ' + e.message);
+                return;
+            }
+            if (!Array.isArray(slides) || slides.length === 0 ||
+                !slides.every((s) => s !== null && typeof s === 'object')) {
+                ShowError('states must be a list of {"name", "state"} objects');
+                return;
+            }
+            mode = 'state';
+            LogEvent({ type: 'start', mode: 'state', slides: slides.length });
+            if (!ShowSlide(0)) return;
+            Render();
+            document.title = 'ready';
+            return;
+        }
         const stateText = params.get('state');
         if (stateText !== null) {
             mode = 'state';
@@ -729,16 +796,7 @@
             }
             LogEvent({ type: 'start', mode: 'state' });
         } else {
-            const seedText = params.get('seed');
-            let seed = (Date.now() ^ (Math.random() * 4294967296)) >>> 0;
-            if (seedText !== null) {
-                if (!/^\d{1,10}$/.test(seedText) || Number(seedText) > 4294967295) {
-                    ShowError('seed must be an integer 0-4294967295');
-                    return;
-                }
-                seed = Number(seedText);
-            }
-            StartPlay(seed);
+            StartPlay(SeedFromParams());
             LogView();
         }
         Render();
@@ -762,6 +820,9 @@
         }
     }
     window.addEventListener('resize', LogView);
+    window.addEventListener('keydown', (e) => {
+        if (e.key === 'n' || e.key === 'N') NextSlide();
+    });
 
     canvas.addEventListener('mousedown', (e) => {
         if (e.button !== 0) return;

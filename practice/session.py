@@ -19,6 +19,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import urllib.parse
 import threading
 import time
 
@@ -368,6 +369,10 @@ class Session:
             url += f"?seed={self.seed}"
         if getattr(self, "art", "default") != "default":
             url += ("&" if "?" in url else "?") + f"art={self.art}"
+        if getattr(self, "slides", None):
+            # The page shows these states one after another (N), then deals as usual.
+            url += (("&" if "?" in url else "?") + "states=" +
+                    urllib.parse.quote(json.dumps(self.slides, separators=(",", ":"))))
         x, y = self.browser_origin
         if self.browser == "chromium":
             profile = tempfile.mkdtemp(prefix="zindle-chromium-", dir=self.folder)
@@ -392,7 +397,8 @@ class Session:
             WINDOW_WAIT_S * 2, "the browser window")[-1]
         # Window managers differ in honouring a requested position; put it there.
         self.xdotool("windowmove", self.browser_window, x, y, check=False)
-        wait_for(lambda: self.page_events("screen"), WINDOW_WAIT_S * 2, "the practice page")
+        wait_for(lambda: self.page_events("screen") or self.page_events("slide"),
+                 WINDOW_WAIT_S * 2, "the practice page")
         if self.zoom != 100:
             self.set_page_zoom(self.zoom)
 
@@ -499,13 +505,15 @@ class Session:
         return sorted(events, key=lambda e: e.get("seq", 0))
 
     def clicks(self):
+        """Presses on the display since `ignored_presses` (those of an in-app calibration,
+        made on the companion's own dialog, are not the play's)."""
         presses = []
         if self.clicks_path.exists():
             for line in self.clicks_path.read_text().splitlines():
                 parts = line.split()
                 if parts and parts[0] == "press":
                     presses.append((int(parts[1]), int(parts[2]), int(parts[3])))
-        return presses
+        return presses[getattr(self, "ignored_presses", 0):]
 
     def window_rect(self, window, check=True):
         """Outer-ish rectangle of a window: x, y, width, height from xdotool. With check
@@ -768,6 +776,178 @@ def summarise(session, hands, deals, play_seconds, cpu_monitor_pct, cpu_play_pct
     }
 
 
+# --- the companion's own calibration, driven as a player would ------------------------------
+
+CALIBRATION_STATES = ROOT / "tests" / "fixtures" / "practice-alt" / "calibration-states.json"
+CALIBRATION_TITLE = "Calibrate for the live game"
+CALIBRATION_STEP_WAIT_S = 30
+# The dialog's "Shows" entries, by screen and phase.
+SHOWS = {"button": "Button screen", "bet": "Bet phase", "draw": "Draw phase",
+         "pick": "Pick board", "prompt": "Prompt"}
+RANK_TEXT = {10: "10", 11: "J", 12: "Q", 13: "K", 14: "A"}
+
+
+def calibration_slides():
+    """The states the page shows while the companion learns its pictures, in the order the
+    dialog asks for them (button screen, bet phase, draw phase with a held card, pick board,
+    prompt), then the others."""
+    states = json.loads(CALIBRATION_STATES.read_text())
+
+    def first(test):
+        return next(entry for entry in states if test(entry["state"]))
+    asked = [first(lambda s: s["screen"] == "button"),
+             first(lambda s: s.get("phase") == "bet"),
+             first(lambda s: s.get("phase") == "draw" and
+                   any(c.get("held") for c in s.get("cards") or [])),
+             first(lambda s: s.get("phase") == "pick"),
+             first(lambda s: s.get("phase") == "prompt")]
+    return asked + [entry for entry in states if entry not in asked]
+
+
+def typed_card(card):
+    if card.get("wild"):
+        return "W"
+    rank = card["rank"]
+    rank = RANK_TEXT.get(rank, str(rank)) if isinstance(rank, int) else str(rank)
+    return rank + card["suit"] + ("*" if card.get("held") else "")
+
+
+def typed_values(state):
+    """What a player types for a state the page shows: (Shows entry, tokens, bet, cards)."""
+    if state["screen"] == "button":
+        return SHOWS["button"], "", "", ""
+    cards = " ".join(typed_card(card) for card in state.get("cards") or [])
+    return SHOWS[state["phase"]], str(state["tokens"]), str(state["bet"]), cards
+
+
+class CalibrationDialog:
+    """The companion's calibration dialog, used through its keyboard shortcuts and one click
+    on its picture, where its layout file says the picture is."""
+
+    def __init__(self, session):
+        self.session = session
+        self.layout_path = pathlib.Path(str(session.layout_path) + ".calibration")
+        self.screenshot_name = None
+        session.click_companion_button("menu_options")
+        time.sleep(0.3)  # the menu opens on the press; its shortcut needs it open
+        session.xdotool("key", "l")
+        self.window = wait_for(
+            lambda: session.xdotool("search", "--onlyvisible", "--name", CALIBRATION_TITLE,
+                                    check=False).split(),
+            WINDOW_WAIT_S, "the calibration dialog")[0]
+        wait_for(lambda: self.layout().get("state") == "ready", WINDOW_WAIT_S,
+                 "the calibration dialog's layout")
+
+    def layout(self):
+        values = {}
+        if self.layout_path.exists():
+            for line in self.layout_path.read_text().splitlines():
+                key, _, rest = line.partition(" ")
+                values[key] = rest
+        return values
+
+    def focus(self):
+        self.session.xdotool("windowactivate", "--sync", self.window, check=False)
+
+    def type_into(self, shortcut, text):
+        self.session.xdotool("key", "--clearmodifiers", shortcut)
+        self.session.xdotool("key", "--clearmodifiers", "ctrl+a", "BackSpace")
+        if text:
+            self.session.xdotool("type", "--delay", "20", text)
+
+    def capture(self, shows, tokens, bet, cards, corner=None):
+        """Fills in the values and presses Capture; for the button screen then clicks the
+        picture at `corner` (window pixels of the game). Returns the dialog's status."""
+        before = int(self.layout().get("captures", "0"))
+        self.focus()
+        self.session.xdotool("key", "--clearmodifiers", "alt+s")
+        # The entry's first word picks it (a space would open the list instead).
+        self.session.xdotool("type", "--delay", "20", shows.split()[0])
+        self.type_into("alt+t", tokens)
+        self.type_into("alt+b", bet)
+        self.type_into("alt+a", cards)
+        self.session.xdotool("key", "--clearmodifiers", "alt+c")
+        if corner is not None:
+            wait_for(lambda: self.layout().get("state") == "corner", CALIBRATION_STEP_WAIT_S,
+                     "the calibration dialog to ask for the corner")
+            left, top, _, _, per_mille = (int(v) for v in self.layout()["picture"].split())
+            x, y, _, _ = self.session.client_rect(self.window)
+            scale = per_mille / 1000
+            self.session.xdotool("mousemove", x + left + round(corner[0] * scale),
+                                 y + top + round(corner[1] * scale))
+            if self.screenshot_name:
+                self.session.screenshot(self.screenshot_name)
+            self.session.xdotool("click", 1)
+
+        def settled():
+            layout = self.layout()
+            done = int(layout.get("captures", "0")) > before
+            refused = layout.get("state") == "ready" and (
+                "Not kept" in layout.get("status", "") or
+                "not found" in layout.get("status", "") or
+                "could not" in layout.get("status", "") or
+                "not shown again" in layout.get("status", ""))
+            return (done or refused) and layout
+        layout = wait_for(settled, CALIBRATION_STEP_WAIT_S, "the calibration dialog's capture")
+        if int(layout.get("captures", "0")) <= before:
+            raise SessionError(f"the calibration dialog kept no capture: {layout.get('status')}")
+        return layout.get("status", "")
+
+    def save(self):
+        self.focus()
+        self.session.xdotool("key", "--clearmodifiers", "alt+v")
+        layout = wait_for(lambda: (self.layout().get("state") == "saved" or
+                                   "Nothing saved" in self.layout().get("status", "")) and
+                          self.layout(), CALIBRATION_STEP_WAIT_S * 4,
+                          "the calibration dialog to save")
+        if layout.get("state") != "saved":
+            raise SessionError(f"the calibration was not saved: {layout.get('status')}")
+        return layout.get("status", "")
+
+    def close(self):
+        self.focus()
+        self.session.xdotool("key", "--clearmodifiers", "Escape")
+        wait_for(lambda: not self.session.xdotool("search", "--onlyvisible", "--name",
+                                                  CALIBRATION_TITLE, check=False).strip(),
+                 WINDOW_WAIT_S, "the calibration dialog to close")
+
+
+def calibrate_in_app(session, screenshot=None):
+    """Runs the companion's calibration dialog over the page's slide show of states: for
+    each, the page shows it (N in the browser), the values it shows are typed into the dialog
+    and Capture pressed (the button screen's corner clicked in the captured picture); then
+    Save. Afterwards the page deals as usual. Returns the dialog's last status."""
+    dialog = CalibrationDialog(session)
+    dialog.screenshot_name = screenshot and f"{screenshot}-corner.bmp"
+    left, _, top, _ = session.frame_extents(session.browser_window)
+    for index, entry in enumerate(session.slides):
+        if index > 0:
+            session.activate_browser()
+            session.xdotool("key", "--clearmodifiers", "n")
+            wait_for(lambda: any(e.get("index") == index for e in session.page_events("slide")),
+                     WINDOW_WAIT_S, f"the page to show state {index + 1}")
+        state = entry["state"]
+        shows, tokens, bet, cards = typed_values(state)
+        corner = None
+        if state["screen"] == "button":
+            # A player's click near the box's top-left corner, a few pixels off it.
+            ax, ay = state["anchor"]
+            corner = (left + ax - 11 + 3, top + ay - 11 - 2)
+        status = dialog.capture(shows, tokens, bet, cards, corner)
+        print(f"practice: calibration: {entry['name']}: {status}", flush=True)
+    if screenshot:
+        session.screenshot(f"{screenshot}-captured.bmp")
+    status = dialog.save()
+    print(f"practice: calibration: {status}", flush=True)
+    dialog.close()
+    # Presses on the dialog are not the play's; the table deals after the last state.
+    session.ignored_presses = len(session.clicks())
+    session.activate_browser()
+    session.xdotool("key", "--clearmodifiers", "n")
+    wait_for(lambda: session.page_events("screen"), WINDOW_WAIT_S, "the page to deal")
+    return status
+
+
 def play_autoplay(session, tool, hands, monitor_seconds):
     """Lets the companion watch the table for `monitor_seconds`, then presses AutoPlay, waits
     for `hands` hands and closes the companion; returns the summary of what happened."""
@@ -822,9 +1002,13 @@ def run(args):
                                             args.dpi != 96):
             print("practice: --wm, --monitors and --dpi shape a private display only; this is "
                   f"{session.env['DISPLAY']}, as it is", flush=True)
+        if args.calibrate:
+            session.slides = calibration_slides()
         session.start()
         session.browser_rect = session.client_rect(session.browser_window)
         session.companion_rect = session.client_rect(session.companion_window)
+        if args.calibrate:
+            calibrate_in_app(session, screenshot="calibration")
         if not args.autoplay:
             print("practice: the table and the companion are open; close the companion to end.")
             session.processes["companion"].wait()
@@ -875,11 +1059,16 @@ def main():
                         help="the practice table's art set (alt: other pictures and fonts)")
     parser.add_argument("--calibration", default=None,
                         help="a calibration folder the companion loads instead of the user's")
+    parser.add_argument("--calibrate", action="store_true",
+                        help="first calibrate the companion in its own dialog: the page shows "
+                             "the calibration states, their values are typed in, then it deals")
     args = parser.parse_args()
     if args.autoplay is None:
         args.autoplay = not os.environ.get("DISPLAY")
     if args.hands < 1:
         parser.error("--hands must be at least 1")
+    if args.calibrate and args.calibration:
+        parser.error("--calibrate saves a calibration of its own; leave out --calibration")
     signal.signal(signal.SIGTERM, _raise_stopped)
     signal.signal(signal.SIGHUP, _raise_stopped)
     try:

@@ -27,6 +27,11 @@ struct CaptureTruth {
 
     ScreenKind kind = ScreenKind::None;
     std::string phase;  ///< table: "bet", "draw", "pick" or "prompt"
+    /// Whether the looks below (landmark, disc, held marker, prompt, card faces, hidden pick
+    /// targets) are given. When not, they are worked out from the picture: what is drawn at
+    /// each place the layout fixes, and for the looks with two pictures whether a cut matches
+    /// the picture learnt first.
+    bool looksGiven = true;
     /// Where the anchor is, when known (a truth file, the user's click); otherwise it is found
     /// from the table's colours.
     std::optional<platform::Point> anchor;
@@ -46,6 +51,26 @@ struct CaptureTruth {
 /// above it), confirmed as the reader confirms an anchor bar (dark panel beside, orange above).
 /// Nothing when no such line is in the picture.
 std::optional<platform::Point> FindAnchorByColours(const CxImage& picture);
+
+/// The anchor of the button screen from a click near the top-left corner of its box (within
+/// about ten pixels either way): the top-left of what is drawn there, against the colours
+/// around it, plus the corner picture's offset from the anchor. Nothing when nothing but
+/// ground is drawn near the click.
+std::optional<platform::Point> ButtonScreenAnchorNear(const CxImage& picture,
+                                                      platform::Point click);
+
+/// What one capture showed and taught, as the calibrator worked it out or the truth gave it.
+struct CaptureFindings {
+    bool anchorFromColours = false;  ///< else given (a truth file, a click)
+    std::string anchorLook;          ///< the landmark at the anchor; empty when none fits
+    bool disc = false;
+    int heldLook = 0;               ///< 1 or 2 for the first held card; 0 when none is held
+    int promptLook = 0;             ///< 1 or 2; 0 when no prompt is shown
+    std::vector<int> styles;        ///< card face (1 or 2) of each card; 0 for a back or wild card
+    int hiddenTargets = 0;          ///< pick board: the hidden targets found
+    std::vector<int> newTemplates;  ///< template ids this capture was the first to show
+    std::map<int, int> newGlyphs;   ///< glyph set id: glyphs this capture was first to show
+};
 
 /// Learns the game's pictures and fonts from captures whose content is known: cuts every
 /// template a capture shows at the place the reader searches for it, and cuts the glyphs of
@@ -71,6 +96,11 @@ public:
 
     /// The anchor used for each capture added, by name.
     const std::map<std::string, platform::Point>& Anchors() const { return anchors_; }
+    /// What each capture added showed and taught, by name.
+    const std::map<std::string, CaptureFindings>& Findings() const { return findings_; }
+    /// The characters of the glyphs learnt for a glyph set, one per glyph (a character drawn
+    /// in two shapes appears twice).
+    std::vector<char> GlyphCharacters(int setId) const;
 
 private:
     struct Glyph {
@@ -80,11 +110,15 @@ private:
     };
     bool AddGlyphs(int setId, const std::vector<std::vector<std::int32_t>>& signatures,
                    const std::string& text, const std::string& where, std::string& error);
-    void AddTemplate(int id, const CxImage& picture, platform::Point topLeft);
+    bool AddTemplate(int id, const CxImage& picture, platform::Point topLeft);
+    /// Whether the picture at `topLeft` matches the template learnt for `id` within the
+    /// reader's tolerance for such looks; false when none is learnt yet.
+    bool MatchesLearnt(int id, const CxImage& picture, platform::Point topLeft) const;
 
     std::map<int, CxImage> templates_;
     std::map<int, std::vector<Glyph>> glyphs_;
     std::map<std::string, platform::Point> anchors_;
+    std::map<std::string, CaptureFindings> findings_;
 };
 
 }  // namespace screen

@@ -131,6 +131,7 @@ std::filesystem::path HandHistoryPath() {
 
 struct CalibrationStart {
     screen::CalibrationLoad load;
+    std::filesystem::path folder;  ///< empty when there is no data folder
 };
 
 /// Loads the user's calibration over the built-in pictures and fonts before the reader first
@@ -146,6 +147,7 @@ CalibrationStart LoadUserCalibration(const char* folderOption) {
     if (!folder) {
         return start;
     }
+    start.folder = *folder;
     start.load = screen::LoadCalibration(*folder);
     for (const std::string& problem : start.load.problems) {
         std::fprintf(stderr, "zindle: calibration: %s\n", problem.c_str());
@@ -186,6 +188,7 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
                 "  --report FILE  write the run's statistics, last status line and AutoPlay state\n"
                 "                 to FILE when the window closes (exit status 3 if it cannot)\n"
                 "  --layout FILE  keep FILE up to date with where the window draws its buttons\n"
+                "                 (FILE.calibration: the calibration dialog's places and state)\n"
                 "  --ticker-url URL  fetch the news ticker from URL (tests: loopback)\n"
                 "  --calibration DIR  load the calibration from DIR instead of\n"
                 "                 $XDG_DATA_HOME/runevault-zindle/calibration\n"
@@ -266,7 +269,10 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
     config::Settings settings;
     PlayState playState;
     CBaseTemplateDlg dialog(CBaseTemplateDlg::Services{
-        *desktop, clock, settings, playState, true, tickerUrl, {}, HandHistoryPath()});
+        *desktop, clock, settings, playState, true, tickerUrl, {}, HandHistoryPath(),
+        calibration.folder,
+        layoutPath != nullptr ? std::filesystem::path(std::string(layoutPath) + ".calibration")
+                              : std::filesystem::path()});
     dialog.OnInitDialog();
     if (calibration.load.folderFound) {
         // The first tick's status replaces it; a refused file is also named on stderr.

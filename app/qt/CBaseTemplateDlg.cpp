@@ -26,6 +26,7 @@
 #include "app/TimerIds.h"
 #include "app/XWaylandNotice.h"
 #include "app/qt/CAboutDlg.h"
+#include "app/qt/CCalibrationDlg.h"
 #include "app/qt/CCoachDlg.h"
 #include "coach/PayTableSetting.h"
 #include "config/ProgramPaths.h"
@@ -211,6 +212,8 @@ void CBaseTemplateDlg::BuildMenus() {
     options->addSeparator();
     connect(options->addAction(QStringLiteral("Coach")), &QAction::triggered, this,
             [this] { OnCoach(); });
+    connect(options->addAction(QStringLiteral("Ca&librate for the live game")),
+            &QAction::triggered, this, [this] { OnCalibrate(); });
 
     QMenu* rooms = menuBar_->addMenu(QStringLiteral("Rooms"));
     struct Room {
@@ -286,6 +289,47 @@ void CBaseTemplateDlg::OnCoach() {
     }
     coach_->show();
     coach_->raise();
+}
+
+CCalibrationDlg* CBaseTemplateDlg::Calibration() const { return calibration_; }
+
+void CBaseTemplateDlg::OnCalibrate() {
+    if (services_.calibrationFolder.empty()) {
+        QMessageBox::information(this, QString::fromLatin1(CCalibrationDlg::kTitle),
+                                 QStringLiteral("There is no data folder to keep a calibration "
+                                                "in: set HOME or XDG_DATA_HOME."));
+        return;
+    }
+    // The player is about to show the game one state after another; nothing may be played
+    // meanwhile.
+    if (services_.playState.autoPlay) {
+        playCycle_.ToggleAutoPlay();
+    }
+    if (!calibration_) {
+        calibration_ = new CCalibrationDlg(
+            CCalibrationDlg::Services{
+                services_.desktop,
+                [this] {
+                    if (!screen_.HasGameWindow()) {
+                        screen_.FindGameWindow();
+                    }
+                    return screen_.GameWindow();
+                },
+                services_.calibrationFolder,
+                [this](const screen::CalibrationLoad& load) {
+                    SetText(0, load.Summary());
+                    for (const std::string& problem : load.problems) {
+                        std::fprintf(stderr, "zindle: calibration: %s\n", problem.c_str());
+                    }
+                },
+                {this},
+                services_.calibrationLayout},
+            this);
+        calibration_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    calibration_->show();
+    calibration_->raise();
+    calibration_->activateWindow();
 }
 
 void CBaseTemplateDlg::OpenHandHistory() {
@@ -446,6 +490,17 @@ std::string CBaseTemplateDlg::ButtonLayout() const {
         layout += std::string(name) + ' ' + std::to_string(topLeft.x()) + ' ' +
                   std::to_string(topLeft.y()) + ' ' + std::to_string(button->width()) + ' ' +
                   std::to_string(button->height()) + '\n';
+    }
+    // The menu bar's titles, where it shows them (a narrow bar folds some away).
+    for (QAction* action : menuBar_->actions()) {
+        const QRect place = menuBar_->actionGeometry(action);
+        if (place.isEmpty() || !action->menu()) {
+            continue;
+        }
+        const QPoint topLeft = menuBar_->mapTo(this, place.topLeft());
+        layout += "menu_" + action->text().remove(QLatin1Char('&')).toLower().toStdString() +
+                  ' ' + std::to_string(topLeft.x()) + ' ' + std::to_string(topLeft.y()) + ' ' +
+                  std::to_string(place.width()) + ' ' + std::to_string(place.height()) + '\n';
     }
     return layout;
 }

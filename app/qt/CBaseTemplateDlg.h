@@ -39,6 +39,7 @@ class QtTickerWindowHost;
 namespace app {
 
 class CCoachDlg;
+class CCalibrationDlg;
 
 /// Control ids of the main dialog that code refers to.
 enum MainControlId : int {
@@ -77,6 +78,11 @@ public:
         /// The hand history's database; empty keeps no history (tests). The program passes
         /// `hands.db` in the user's data folder.
         std::filesystem::path handHistory;
+        /// The calibration folder the companion loaded at start-up, where the calibration
+        /// dialog saves; empty: the dialog says there is no data folder.
+        std::filesystem::path calibrationFolder;
+        /// The calibration dialog's layout file for a program that drives it; empty: none.
+        std::filesystem::path calibrationLayout;
     };
 
     explicit CBaseTemplateDlg(Services services, QWidget* parent = nullptr);
@@ -91,6 +97,9 @@ public:
     void OnAbout();
     /// The Coach window over the hand history, or a message why there is none.
     void OnCoach();
+    /// The calibration dialog (AutoPlay stops while the game is being shown to it).
+    void OnCalibrate();
+    CCalibrationDlg* Calibration() const;
     void OnRestore();
 
     PlayCycle& Cycle() { return playCycle_; }
@@ -107,7 +116,8 @@ public:
     ui::CBitmapBtn& Button(MainControlId id);
     /// Where the window draws its four buttons, for a program that presses them as a user
     /// would: a line "window WIDTH HEIGHT", then one line "NAME LEFT TOP WIDTH HEIGHT" per
-    /// button (show_hint, play_hint, autoplay, collapse), in pixels of the top-level window
+    /// button (show_hint, play_hint, autoplay, collapse), then one per menu title the menu
+    /// bar shows (menu_options, menu_rooms, menu_help), in pixels of the top-level window
     /// (menu bar included) at the time of the call.
     std::string ButtonLayout() const;
 
@@ -182,6 +192,7 @@ private:
     /// The pay table the hands are valued with: the settings file's [PAYTABLE] section.
     engine::PayTable payTable_;
     QPointer<CCoachDlg> coach_;
+    QPointer<CCalibrationDlg> calibration_;
     coach::Observation::Phase lastPhase_ = coach::Observation::Phase::Other;
     std::optional<int> phaseTokens_;
 };

@@ -7,6 +7,7 @@
 
 #include "Command.h"
 #include "JsonValue.h"
+#include "app/ReadBack.h"
 #include "config/FileIo.h"
 #include "platform/sim/SimDesktop.h"
 #include "screen/CalibrationFiles.h"
@@ -216,7 +217,7 @@ std::vector<std::pair<std::string, std::string>> ExpectedReading(const JsonValue
     return expected;
 }
 
-std::string Field(const ReadResult& result, const std::string& key) {
+std::string Field(const app::ReadResult& result, const std::string& key) {
     if (key == "state") return result.state;
     if (key == "kind") return std::to_string(result.kind);
     if (key == "anchor") return result.anchor;
@@ -244,11 +245,11 @@ std::vector<std::string> Disagreements(const std::vector<Capture>& captures,
     std::vector<std::string> lines;
     for (const Capture& capture : captures) {
         const auto expected = ExpectedReading(capture.truthFile["reader"]);
-        ReadResult result = ReadPictures({capture.picture});
+        app::ReadResult result = app::ReadPictures({capture.picture});
         const bool barOnly = capture.truth.kind == screen::ScreenKind::Table &&
                              capture.truth.anchorLook.rfind("99", 0) == 0;
         if (result.kind == 0 && barOnly && primer != nullptr) {
-            result = ReadPictures({*primer, capture.picture});
+            result = app::ReadPictures({*primer, capture.picture});
         }
         for (const auto& [key, value] : expected) {
             const std::string got = Field(result, key);

@@ -32,19 +32,6 @@ int RunCalibrate(CommandArgs args, std::ostream& out, std::ostream& err);
 /// $HOME/.local/share); nothing when neither variable is usable.
 std::optional<std::filesystem::path> UserCalibrationFolder();
 
-/// What the screen reader reads from pictures shown one after another in one window (the last
-/// one's reading), in the `read` command's notation.
-struct ReadResult {
-    std::string state;
-    int kind = 0;
-    std::string anchor;
-    std::string cards;
-    int bet = 0;
-    int tokens = 0;
-    std::string picks;
-};
-ReadResult ReadPictures(const std::vector<platform::Image24>& pictures);
-
 /// A screenshot file (PNG, or BMP of any depth the image container reads) as the desktop
 /// stores window contents: 24-bit BGR rows bottom-up. False with `error` naming the file.
 bool LoadPicture(const std::string& path, platform::Image24& picture, std::string& error);

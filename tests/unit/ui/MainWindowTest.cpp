@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/ExternalAddresses.h"
@@ -42,7 +43,7 @@ protected:
     std::unique_ptr<CBaseTemplateDlg> Make(int dpi = 96) {
         desktop.SetDpi(dpi);
         auto dialog = std::make_unique<CBaseTemplateDlg>(
-            CBaseTemplateDlg::Services{desktop, time, settings, playState, false, {}, {}, {}});
+            CBaseTemplateDlg::Services{desktop, time, settings, playState, false, {}, {}, {}, {}, {}});
         dialog->OnInitDialog();
         return dialog;
     }
@@ -57,6 +58,8 @@ protected:
                                                                           startTicker,
                                                                           std::move(tickerUrl),
                                                                           std::move(settingsFile),
+                                                                          {},
+                                                                          {},
                                                                           {}});
         dialog->OnInitDialog();
         return dialog;
@@ -187,10 +190,23 @@ TEST_F(MainWindowTest, ButtonLayoutSaysWhereTheButtonsAreDrawnInTheWindow) {
                std::to_string(dialog->height()) + '\n' + line("show_hint", 13, 238) +
                line("play_hint", 13, 269) + line("autoplay", 120, 238) + line("collapse", 120, 269);
     };
-    EXPECT_EQ(dialog->ButtonLayout(), expected(0));
+    const auto buttons = [&] {
+        const std::string layout = dialog->ButtonLayout();
+        return layout.substr(0, layout.find("menu_"));
+    };
+    EXPECT_EQ(buttons(), expected(0));
+    // The menu titles follow the buttons, inside the menu bar above the client area.
+    std::istringstream menus(dialog->ButtonLayout().substr(buttons().size()));
+    std::string name;
+    int left = -1, top = -1, width = 0, height = 0;
+    ASSERT_TRUE(menus >> name >> left >> top >> width >> height);
+    EXPECT_EQ(name, "menu_options");
+    EXPECT_GE(left, 0);
+    EXPECT_GT(width, 0);
+    EXPECT_LE(top + height, client.y());
     dialog->Cycle().ToggleCollapse();
     QApplication::processEvents();
-    EXPECT_EQ(dialog->ButtonLayout(), expected(232)) << "the buttons move up when collapsed";
+    EXPECT_EQ(buttons(), expected(232)) << "the buttons move up when collapsed";
 }
 
 // The setting as the settings file holds it, whatever the program held before start-up.
@@ -494,7 +510,8 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
     }
     EXPECT_EQ(titles, (QStringList{"Options", "Rooms", "Help"}));
     EXPECT_EQ(items["Options"],
-              (QStringList{"Program options", "-", "Request a feature", "-", "Coach"}));
+              (QStringList{"Program options", "-", "Request a feature", "-", "Coach",
+                           "Ca&librate for the live game"}));
     EXPECT_EQ(items["Rooms"], (QStringList{"Topics", "Teens", "20s", "30s", "40s", "50+"}));
     EXPECT_EQ(items["Help"], (QStringList{"About Runevault Zindle", "-", "Website",
                                           "Instructions", "-", "&Submit a bug report"}));

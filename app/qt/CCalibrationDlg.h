@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/CalibrationSession.h"
+#include "platform/Desktop.h"
+#include "screen/CalibrationFiles.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace app {
+
+/// Teaches the companion the live game's pictures and fonts from the player's own screen: it
+/// asks for one state of the game after another (the button screen, the table before a deal,
+/// the draw phase with a held card, a pick board, the prompt, then more tables until every
+/// rank and digit was seen), captures the game window when the player presses Capture, takes
+/// the values the player types (token count, bet, the five cards) and, for the button screen,
+/// one click on the box's corner in the captured picture. Save keeps the calibration only when
+/// it reads every capture back to the typed values, then puts it in force at once.
+class CCalibrationDlg : public QDialog {
+public:
+    static constexpr const char* kTitle = "Calibrate for the live game";
+
+    struct Services {
+        platform::Desktop& desktop;
+        /// The game window as the reader finds it; kNoWindow when there is none.
+        std::function<platform::WindowId()> gameWindow;
+        /// Where the calibration is saved (the folder the companion loads at start-up).
+        std::filesystem::path folder;
+        /// Called after a save or a reset with what is in force now (the folder reloaded).
+        std::function<void(const screen::CalibrationLoad&)> inForce;
+        /// Windows of the companion hidden while a capture is taken when they cover the game.
+        std::vector<QWidget*> ownWindows;
+        /// Rewritten with the dialog's places and state for a program that drives it as a
+        /// player would (`zindle --layout FILE` gives FILE.calibration); empty: none.
+        std::filesystem::path layoutFile;
+    };
+
+    explicit CCalibrationDlg(Services services, QWidget* parent = nullptr);
+    ~CCalibrationDlg() override;
+
+    /// The state the dialog asks for next, by index into the combo's entries.
+    int AskedStep() const { return asked_; }
+    const CalibrationSession& Session() const { return session_; }
+    QString StatusText() const;
+    /// Adds a captured picture with the values typed now, as Capture does once the picture
+    /// is taken (the button screen waits for the click on the corner). Tests feed pictures
+    /// through it.
+    void TakePicture(const platform::Image24& picture);
+    /// A click on the shown picture at a point of the picture as shown.
+    void ClickPictureAt(QPoint shown);
+    /// Save: false with the status saying why nothing was saved.
+    bool SaveCalibration();
+    /// Where the dialog draws what a player presses, and its state, as the layout file holds
+    /// it: "window W H", "picture LEFT TOP WIDTH HEIGHT SCALE_PER_MILLE", "captures N",
+    /// "state NAME" (ready, capturing, corner, saved), "status TEXT".
+    std::string Layout() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnCapture();
+    void OnCaptureTick();
+    /// Whether a window of the companion shows anywhere over the game window's rectangle.
+    bool ShowsOwnWindow(const platform::Rect& game) const;
+    void FinishCapture();
+    void OnUndo();
+    void OnReset();
+    void AddWithTyped(const TypedValues& typed);
+    TypedValues Typed() const;
+    void SetStatus(const QString& text, bool problem);
+    void ShowPicture(const platform::Image24& picture);
+    void UpdateMissing();
+    void AskNext();
+    void WriteLayout();
+    void ScheduleLayout();
+
+    Services services_;
+    CalibrationSession session_;
+    int asked_ = 0;
+    std::string state_ = "ready";
+
+    QLabel* instruction_ = nullptr;
+    QComboBox* shows_ = nullptr;
+    QLineEdit* tokens_ = nullptr;
+    QLineEdit* bet_ = nullptr;
+    QLineEdit* cards_ = nullptr;
+    QPushButton* capture_ = nullptr;
+    QPushButton* undo_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* reset_ = nullptr;
+    QLabel* picture_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPlainTextEdit* missing_ = nullptr;
+    double scale_ = 1.0;
+
+    // The capture in progress: the windows hidden for it and the grabs taken so far.
+    QTimer* captureTimer_ = nullptr;
+    std::vector<QWidget*> hidden_;
+    platform::WindowId captureWindow_ = platform::kNoWindow;
+    std::optional<platform::Image24> beforeHiding_;
+    std::optional<platform::Image24> lastGrab_;
+    int grabs_ = 0;
+    bool coveredFailure_ = false;
+    std::optional<platform::Image24> pendingCorner_;
+    bool layoutPending_ = false;
+};
+
+}  // namespace app
