@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Geometry.h"
 #include "platform/Desktop.h"
+#include "platform/Geometry.h"
 #include "screen/CalibrationFiles.h"
 #include "screen/Calibrator.h"
 

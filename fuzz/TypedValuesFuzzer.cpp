@@ -44,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Check(!truth.looksGiven);
     fuzz::Check(truth.cards.empty() || truth.cards.size() == 5);
     for (const screen::CaptureTruth::Card& card : truth.cards) {
-        fuzz::Check(card.wild || (card.rank >= 2 && card.rank <= 14 &&
-                                  std::string_view("CSHD").find(card.suit) != std::string_view::npos));
+        fuzz::Check(card.wild ||
+                    (card.rank >= 2 && card.rank <= 14 &&
+                     std::string_view("CSHD").find(card.suit) != std::string_view::npos));
     }
     fuzz::Check(truth.bet >= 0 && truth.bet <= 3);
     fuzz::Check(truth.tokens >= -1);

@@ -212,8 +212,8 @@ void CBaseTemplateDlg::BuildMenus() {
     options->addSeparator();
     connect(options->addAction(QStringLiteral("Coach")), &QAction::triggered, this,
             [this] { OnCoach(); });
-    connect(options->addAction(QStringLiteral("Ca&librate for the live game")),
-            &QAction::triggered, this, [this] { OnCalibrate(); });
+    connect(options->addAction(QStringLiteral("Ca&librate for the live game")), &QAction::triggered,
+            this, [this] { OnCalibrate(); });
 
     QMenu* rooms = menuBar_->addMenu(QStringLiteral("Rooms"));
     struct Room {
@@ -307,25 +307,25 @@ void CBaseTemplateDlg::OnCalibrate() {
     }
     if (!calibration_) {
         calibration_ = new CCalibrationDlg(
-            CCalibrationDlg::Services{
-                services_.desktop,
-                [this] {
-                    if (!screen_.HasGameWindow()) {
-                        screen_.FindGameWindow();
-                    }
-                    return screen_.GameWindow();
-                },
-                services_.calibrationFolder,
-                [this](const screen::CalibrationLoad& load) {
-                    SetText(0, load.Summary());
-                    for (const std::string& problem : load.problems) {
-                        std::fprintf(stderr, "zindle: calibration: %s\n", problem.c_str());
-                    }
-                },
-                {this},
-                services_.calibrationLayout},
+            CCalibrationDlg::Services{services_.desktop,
+                                      [this] {
+                                          if (!screen_.HasGameWindow()) {
+                                              screen_.FindGameWindow();
+                                          }
+                                          return screen_.GameWindow();
+                                      },
+                                      services_.calibrationFolder,
+                                      [this](const screen::CalibrationLoad& load) {
+                                          SetText(0, load.Summary());
+                                          for (const std::string& problem : load.problems) {
+                                              std::fprintf(stderr, "zindle: calibration: %s\n",
+                                                           problem.c_str());
+                                          }
+                                      },
+                                      {this},
+                                      services_.calibrationLayout},
             this);
-        calibration_->setAttribute(Qt::WA_DeleteOnClose);
+        // Closed, it is only hidden: the captures made so far wait for the player's return.
     }
     calibration_->show();
     calibration_->raise();
@@ -498,8 +498,8 @@ std::string CBaseTemplateDlg::ButtonLayout() const {
             continue;
         }
         const QPoint topLeft = menuBar_->mapTo(this, place.topLeft());
-        layout += "menu_" + action->text().remove(QLatin1Char('&')).toLower().toStdString() +
-                  ' ' + std::to_string(topLeft.x()) + ' ' + std::to_string(topLeft.y()) + ' ' +
+        layout += "menu_" + action->text().remove(QLatin1Char('&')).toLower().toStdString() + ' ' +
+                  std::to_string(topLeft.x()) + ' ' + std::to_string(topLeft.y()) + ' ' +
                   std::to_string(place.width()) + ' ' + std::to_string(place.height()) + '\n';
     }
     return layout;

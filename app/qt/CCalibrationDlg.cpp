@@ -76,9 +76,7 @@ QImage ToQImage(const platform::Image24& picture) {
     return image;
 }
 
-QString OneLine(QString text) {
-    return text.replace(QLatin1Char('\n'), QStringLiteral(" | "));
-}
+QString OneLine(QString text) { return text.replace(QLatin1Char('\n'), QStringLiteral(" | ")); }
 
 }  // namespace
 
@@ -286,9 +284,9 @@ void CCalibrationDlg::OnCaptureTick() {
     const auto outer = services_.desktop.OuterRect(captureWindow_);
     platform::Image24 grab;
     // The window's outer rectangle taken inclusive, as the reader captures it.
-    if (!outer || !services_.desktop.Capture({outer->left, outer->top},
-                                             outer->right - outer->left + 1,
-                                             outer->bottom - outer->top + 1, grab)) {
+    if (!outer ||
+        !services_.desktop.Capture({outer->left, outer->top}, outer->right - outer->left + 1,
+                                   outer->bottom - outer->top + 1, grab)) {
         lastGrab_.reset();
         FinishCapture();
         return;
@@ -367,8 +365,8 @@ void CCalibrationDlg::ClickPictureAt(QPoint shown) {
     }
     TypedValues typed = Typed();
     typed.kind = screen::ScreenKind::ButtonScreen;
-    typed.corner = platform::Point{static_cast<int>(shown.x() / scale_),
-                                   static_cast<int>(shown.y() / scale_)};
+    typed.corner =
+        platform::Point{static_cast<int>(shown.x() / scale_), static_cast<int>(shown.y() / scale_)};
     std::string error;
     const bool added = session_.Add(*pendingCorner_, typed, error);
     pendingCorner_.reset();
@@ -533,11 +531,11 @@ bool CCalibrationDlg::eventFilter(QObject* watched, QEvent* event) {
 
 std::string CCalibrationDlg::Layout() const {
     const QPoint at = picture_->mapTo(this, QPoint(0, 0));
-    std::string layout = "window " + std::to_string(width()) + ' ' + std::to_string(height()) +
-                         '\n';
+    std::string layout =
+        "window " + std::to_string(width()) + ' ' + std::to_string(height()) + '\n';
     layout += "picture " + std::to_string(at.x()) + ' ' + std::to_string(at.y()) + ' ' +
-              std::to_string(picture_->width()) + ' ' + std::to_string(picture_->height()) +
-              ' ' + std::to_string(static_cast<int>(scale_ * 1000 + 0.5)) + '\n';
+              std::to_string(picture_->width()) + ' ' + std::to_string(picture_->height()) + ' ' +
+              std::to_string(static_cast<int>(scale_ * 1000 + 0.5)) + '\n';
     layout += "captures " + std::to_string(session_.Count()) + '\n';
     layout += "asked " + std::to_string(asked_) + '\n';
     layout += "state " + state_ + '\n';
@@ -555,8 +553,7 @@ void CCalibrationDlg::ScheduleLayout() {
 
 void CCalibrationDlg::WriteLayout() {
     layoutPending_ = false;
-    const config::FileWriteResult written =
-        config::WriteFileWhole(services_.layoutFile, Layout());
+    const config::FileWriteResult written = config::WriteFileWhole(services_.layoutFile, Layout());
     if (!written.Ok()) {
         std::fprintf(stderr, "zindle: cannot write the calibration layout to %s: %s\n",
                      services_.layoutFile.string().c_str(), written.error.c_str());

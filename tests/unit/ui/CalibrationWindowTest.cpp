@@ -64,9 +64,12 @@ protected:
         spec.outer = {0, 0, 1024, 768};
         game = desktop.AddWindow(spec);
         dialog = std::make_unique<app::CCalibrationDlg>(app::CCalibrationDlg::Services{
-            desktop, [this] { return game; }, folder,
+            desktop,
+            [this] { return game; },
+            folder,
             [this](const screen::CalibrationLoad& load) { inForce.push_back(load.Summary()); },
-            {}, {}});
+            {},
+            {}});
         dialog->show();
     }
     void TearDown() override {
@@ -102,9 +105,9 @@ protected:
             // "picture LEFT TOP WIDTH HEIGHT SCALE_PER_MILLE"
             const std::string picture = LayoutValue("picture");
             const double scale = std::stoi(picture.substr(picture.rfind(' ') + 1)) / 1000.0;
-            dialog->ClickPictureAt(QPoint(
-                static_cast<int>((shot.anchor.x - 11 + off.x) * scale + 0.5),
-                static_cast<int>((shot.anchor.y - 11 + off.y) * scale + 0.5)));
+            dialog->ClickPictureAt(
+                QPoint(static_cast<int>((shot.anchor.x - 11 + off.x) * scale + 0.5),
+                       static_cast<int>((shot.anchor.y - 11 + off.y) * scale + 0.5)));
         }
         EXPECT_LE(dialog->Session().Count(), before + 1);
         return dialog->StatusText();
@@ -131,8 +134,8 @@ protected:
 TEST_F(CalibrationWindowTest, LearnsFromTheStatesItAsksForAndSavesWhatReadsBack) {
     for (std::size_t i = 0; i < std::size(kShots); ++i) {
         const QString status = Capture(kShots[i]);
-        ASSERT_EQ(dialog->Session().Count(), i + 1) << kShots[i].file << ": "
-                                                    << status.toStdString();
+        ASSERT_EQ(dialog->Session().Count(), i + 1)
+            << kShots[i].file << ": " << status.toStdString();
         // The five states asked for come first; each kept one asks for the next.
         EXPECT_EQ(dialog->AskedStep(), static_cast<int>(std::min<std::size_t>(i + 1, 5)));
     }

@@ -30,9 +30,9 @@
 #include "app/qt/CBaseTemplateDlg.h"
 #include "config/SettingsFile.h"
 #include "config/qt/CProgramOptions.h"
-#include "ticker/StatusBarTicker.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/VirtualTime.h"
+#include "ticker/StatusBarTicker.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ class MainWindowTest : public ::testing::Test {
 protected:
     std::unique_ptr<CBaseTemplateDlg> Make(int dpi = 96) {
         desktop.SetDpi(dpi);
-        auto dialog = std::make_unique<CBaseTemplateDlg>(
-            CBaseTemplateDlg::Services{desktop, time, settings, playState, false, {}, {}, {}, {}, {}});
+        auto dialog = std::make_unique<CBaseTemplateDlg>(CBaseTemplateDlg::Services{
+            desktop, time, settings, playState, false, {}, {}, {}, {}, {}});
         dialog->OnInitDialog();
         return dialog;
     }
@@ -509,9 +509,8 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
         }
     }
     EXPECT_EQ(titles, (QStringList{"Options", "Rooms", "Help"}));
-    EXPECT_EQ(items["Options"],
-              (QStringList{"Program options", "-", "Request a feature", "-", "Coach",
-                           "Ca&librate for the live game"}));
+    EXPECT_EQ(items["Options"], (QStringList{"Program options", "-", "Request a feature", "-",
+                                             "Coach", "Ca&librate for the live game"}));
     EXPECT_EQ(items["Rooms"], (QStringList{"Topics", "Teens", "20s", "30s", "40s", "50+"}));
     EXPECT_EQ(items["Help"], (QStringList{"About Runevault Zindle", "-", "Website",
                                           "Instructions", "-", "&Submit a bug report"}));
