@@ -651,6 +651,12 @@ input::ClickRefusal GameScreen::LookAgain(const Rect& windowRect) const {
     // it was read from, for the same reason; a card must also have been read in full by the
     // latest reading, since the decision may rest on an earlier one. In the pick phase the
     // board hides the cards and the point is a pick target, whatever card lies beneath.
+    // Cards and pick targets lie on the table only: a reading of the button screen leaves
+    // the table's last readings (and the decision made from them) behind, and none of them
+    // may be clicked on the screen now shown.
+    if (!onSighting && screenKind_ != ScreenKind::Table) {
+        return input::ClickRefusal::TargetChanged;
+    }
     const bool pickPhase = !readings_.pickTargets.empty();
     if (!onSighting &&
         (!LooksAsRead(windowRect) || (!pickPhase && !CardUnderIsRead(windowRect)))) {

@@ -630,6 +630,28 @@ TEST_F(GatedClickTest, APickTargetOverACardsPlaceDoesNotNeedTheCard) {
     EXPECT_EQ(Refused(input::ClickRefusal::TargetChanged), 0u);
 }
 
+// The button screen replaced a table whose cards were being held (the page went back to it
+// at once): the engine's decision rests on the table's last readings, which a reading of the
+// button screen leaves as they were, and its card point now shows the button screen as the
+// latest reading saw it. Nothing but the button screen's own button may be clicked there.
+TEST_F(GatedClickTest, ATablesCardIsNotClickedOnTheButtonScreenThatReplacedIt) {
+    const Point a = reader.Anchor();
+    ASSERT_FALSE(readings.screenHand.empty());
+    desktop.SetContents(browser, LoadFixture("button-tl.png"));
+    // The lock on the table is lost at the first tick; the scan finds the button screen.
+    for (int tick = 0; tick < 8 && reader.Kind() != ScreenKind::ButtonScreen; ++tick) {
+        reader.ReadGameState();
+    }
+    ASSERT_EQ(reader.Kind(), ScreenKind::ButtonScreen);
+    enginePoint = {a.x - 173, a.y - 139};  // where the table's first card was
+    reader.PlayClickTargets({kEngineClickPoint});
+    EXPECT_TRUE(Clicks().empty());
+    EXPECT_EQ(Refused(input::ClickRefusal::TargetChanged), 1u);
+    // The button screen's own button is clicked.
+    reader.PlayClickTargets({DialogButton});
+    EXPECT_EQ(Clicks().size(), 1u);
+}
+
 TEST_F(GatedClickTest, AfterARefusalTheNextReadingClicksTheGameWhereItNowIs) {
     desktop.MoveTo(browser, {130, 100});
     reader.PlayClickTargets({kEngineClickPoint});
