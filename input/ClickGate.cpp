@@ -6,21 +6,57 @@ namespace input {
 
 std::string_view RefusalName(ClickRefusal refusal) {
     switch (refusal) {
-        case ClickRefusal::Passed: return "passed";
-        case ClickRefusal::ButtonHeld: return "button-held";
-        case ClickRefusal::WindowGone: return "window-gone";
-        case ClickRefusal::WindowMoved: return "window-moved";
-        case ClickRefusal::OutsideWindow: return "outside-window";
-        case ClickRefusal::Covered: return "covered";
-        case ClickRefusal::OwnWindow: return "own-window";
-        case ClickRefusal::LandmarkLost: return "landmark-lost";
-        case ClickRefusal::TargetChanged: return "target-changed";
+        case ClickRefusal::Passed:
+            return "passed";
+        case ClickRefusal::ButtonHeld:
+            return "button-held";
+        case ClickRefusal::WindowGone:
+            return "window-gone";
+        case ClickRefusal::WindowMoved:
+            return "window-moved";
+        case ClickRefusal::OutsideWindow:
+            return "outside-window";
+        case ClickRefusal::Covered:
+            return "covered";
+        case ClickRefusal::OwnWindow:
+            return "own-window";
+        case ClickRefusal::LandmarkLost:
+            return "landmark-lost";
+        case ClickRefusal::TargetChanged:
+            return "target-changed";
     }
     return "unknown";
 }
 
 ClickRefusal ClickGate::Check(const ClickBasis& basis, platform::Point windowPoint,
                               platform::Point& screenPoint) const {
+    platform::Point onScreen{};
+    if (const ClickRefusal refusal = WindowChecks(basis, windowPoint, onScreen);
+        refusal != ClickRefusal::Passed) {
+        return refusal;
+    }
+    if (basis.confirm) {
+        if (const ClickRefusal seen = basis.confirm(); seen != ClickRefusal::Passed) {
+            return seen;
+        }
+        // The fresh look is the slowest step: a popup may have opened over the point, the
+        // window moved or the user pressed a button while it ran. The press follows this
+        // answer directly, so the cheap checks are the last word.
+        platform::Point afterLook{};
+        if (const ClickRefusal refusal = WindowChecks(basis, windowPoint, afterLook);
+            refusal != ClickRefusal::Passed) {
+            return refusal;
+        }
+        if (afterLook != onScreen) {
+            return ClickRefusal::WindowMoved;
+        }
+    }
+    screenPoint = onScreen;
+    return ClickRefusal::Passed;
+}
+
+ClickRefusal ClickGate::WindowChecks(const ClickBasis& basis, platform::Point windowPoint,
+                                     platform::Point& onScreen) const {
     using platform::MouseButton;
     // Any held button means the user is working with the mouse right now; a press of ours
     // would merge with theirs.
@@ -45,7 +81,7 @@ ClickRefusal ClickGate::Check(const ClickBasis& basis, platform::Point windowPoi
         windowPoint.y >= outer->Height()) {
         return ClickRefusal::OutsideWindow;
     }
-    const platform::Point onScreen{outer->left + windowPoint.x, outer->top + windowPoint.y};
+    onScreen = {outer->left + windowPoint.x, outer->top + windowPoint.y};
     // The hit target: whatever top-level window is under the point receives the press, popups
     // and notifications (override-redirect windows) included.
     const platform::WindowId hit = TopLevelAncestor(desktop_, desktop_.WindowAt(onScreen));
@@ -55,13 +91,6 @@ ClickRefusal ClickGate::Check(const ClickBasis& basis, platform::Point windowPoi
         }
         return ClickRefusal::Covered;
     }
-    if (basis.confirm) {
-        const ClickRefusal seen = basis.confirm();
-        if (seen != ClickRefusal::Passed) {
-            return seen;
-        }
-    }
-    screenPoint = onScreen;
     return ClickRefusal::Passed;
 }
 

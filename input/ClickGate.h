@@ -41,7 +41,8 @@ struct ClickBasis {
 
 /// The one gate every synthesised press passes just before it is sent: the desktop's
 /// counterpart of a browser driver's actionability checks (visible, stable, hit target).
-/// Cheap checks come first, so a refusal costs little; the fresh look at the game comes last.
+/// Cheap checks come first, so a refusal costs little; then the fresh look at the game, then
+/// the cheap checks once more, so nothing that changed during the look is pressed on.
 class ClickGate {
 public:
     explicit ClickGate(const platform::Desktop& desktop) : desktop_(desktop) {}
@@ -53,6 +54,11 @@ public:
                        platform::Point& screenPoint) const;
 
 private:
+    /// The button state, the window's existence and rectangle, and the hit target at the
+    /// point; on Passed, `onScreen` is the point in screen coordinates.
+    ClickRefusal WindowChecks(const ClickBasis& basis, platform::Point windowPoint,
+                              platform::Point& onScreen) const;
+
     const platform::Desktop& desktop_;
 };
 

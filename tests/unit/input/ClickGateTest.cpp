@@ -1,10 +1,9 @@
-#include "input/ClickGate.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+#include "input/ClickGate.h"
 #include "input/Mouse.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/VirtualTime.h"
@@ -84,56 +83,89 @@ const GateCase kGateCases[] = {
     {"point_on_the_page_child", [](Desk&) {}, {20, 100}, ClickRefusal::Passed},
     {"point_on_the_frame", [](Desk&) {}, {2, 2}, ClickRefusal::Passed},
     {"left_button_held",
-     [](Desk& d) { d.desktop.PressUserButton(MouseButton::Left, true); }, {400, 300},
+     [](Desk& d) { d.desktop.PressUserButton(MouseButton::Left, true); },
+     {400, 300},
      ClickRefusal::ButtonHeld},
     {"right_button_held",
-     [](Desk& d) { d.desktop.PressUserButton(MouseButton::Right, true); }, {400, 300},
+     [](Desk& d) { d.desktop.PressUserButton(MouseButton::Right, true); },
+     {400, 300},
      ClickRefusal::ButtonHeld},
     {"middle_button_held",
-     [](Desk& d) { d.desktop.PressUserButton(MouseButton::Middle, true); }, {400, 300},
+     [](Desk& d) { d.desktop.PressUserButton(MouseButton::Middle, true); },
+     {400, 300},
      ClickRefusal::ButtonHeld},
-    {"window_closed", [](Desk& d) { d.desktop.DestroyWindow(d.game); }, {400, 300},
+    {"window_closed",
+     [](Desk& d) { d.desktop.DestroyWindow(d.game); },
+     {400, 300},
      ClickRefusal::WindowGone},
-    {"no_window_in_the_basis", [](Desk& d) { d.basis.window = platform::kNoWindow; },
-     {400, 300}, ClickRefusal::WindowGone},
-    {"window_moved", [](Desk& d) { d.desktop.MoveTo(d.game, {0, 120}); }, {400, 300},
+    {"no_window_in_the_basis",
+     [](Desk& d) { d.basis.window = platform::kNoWindow; },
+     {400, 300},
+     ClickRefusal::WindowGone},
+    {"window_moved",
+     [](Desk& d) {
+         d.desktop.MoveTo(d.game, {0, 120});
+     },
+     {400, 300},
      ClickRefusal::WindowMoved},
     {"window_resized",
-     [](Desk& d) { d.desktop.MoveWindow(d.game, {100, 50, 890, 640}); }, {400, 300},
+     [](Desk& d) {
+         d.desktop.MoveWindow(d.game, {100, 50, 890, 640});
+     },
+     {400, 300},
      ClickRefusal::WindowMoved},
-    {"window_minimised", [](Desk& d) { d.desktop.SetMinimised(d.game, true); }, {400, 300},
+    {"window_minimised",
+     [](Desk& d) { d.desktop.SetMinimised(d.game, true); },
+     {400, 300},
      ClickRefusal::Covered},
     {"left_of_the_window", [](Desk&) {}, {-1, 300}, ClickRefusal::OutsideWindow},
     {"right_edge_is_outside", [](Desk&) {}, {800, 300}, ClickRefusal::OutsideWindow},
     {"below_the_window", [](Desk&) {}, {400, 600}, ClickRefusal::OutsideWindow},
     {"covered_by_a_window",
-     [](Desk& d) { d.Add({60, 60, 960, 710}); }, {400, 300}, ClickRefusal::Covered},
+     [](Desk& d) {
+         d.Add({60, 60, 960, 710});
+     },
+     {400, 300},
+     ClickRefusal::Covered},
     {"popup_over_the_point",
-     [](Desk& d) { d.Add({480, 330, 520, 370}, platform::WindowKind::Other); }, {400, 300},
+     [](Desk& d) {
+         d.Add({480, 330, 520, 370}, platform::WindowKind::Other);
+     },
+     {400, 300},
      ClickRefusal::Covered},
     {"popup_beside_the_point",
-     [](Desk& d) { d.Add({600, 330, 700, 370}, platform::WindowKind::Other); }, {400, 300},
+     [](Desk& d) {
+         d.Add({600, 330, 700, 370}, platform::WindowKind::Other);
+     },
+     {400, 300},
      ClickRefusal::Passed},
     {"window_below_the_game",
      [](Desk& d) {
          const WindowId under = d.Add({60, 60, 960, 710});
          d.desktop.Lower(under);
      },
-     {400, 300}, ClickRefusal::Passed},
+     {400, 300},
+     ClickRefusal::Passed},
     {"companion_over_the_point",
-     [](Desk& d) { d.Add({450, 300, 683, 706}, platform::WindowKind::Normal, true); },
-     {400, 300}, ClickRefusal::OwnWindow},
+     [](Desk& d) {
+         d.Add({450, 300, 683, 706}, platform::WindowKind::Normal, true);
+     },
+     {400, 300},
+     ClickRefusal::OwnWindow},
     {"game_gone_but_a_window_took_its_place",
      [](Desk& d) {
          d.desktop.DestroyWindow(d.game);
          d.Add({100, 50, 900, 650});
      },
-     {400, 300}, ClickRefusal::WindowGone},
+     {400, 300},
+     ClickRefusal::WindowGone},
     {"landmark_gone_on_a_fresh_look",
-     [](Desk& d) { d.basis.confirm = [] { return ClickRefusal::LandmarkLost; }; }, {400, 300},
+     [](Desk& d) { d.basis.confirm = [] { return ClickRefusal::LandmarkLost; }; },
+     {400, 300},
      ClickRefusal::LandmarkLost},
     {"target_changed_on_a_fresh_look",
-     [](Desk& d) { d.basis.confirm = [] { return ClickRefusal::TargetChanged; }; }, {400, 300},
+     [](Desk& d) { d.basis.confirm = [] { return ClickRefusal::TargetChanged; }; },
+     {400, 300},
      ClickRefusal::TargetChanged},
 };
 
@@ -154,6 +186,59 @@ TEST(ClickGate, TheFreshLookRunsOnlyWhenTheWindowChecksPass) {
     EXPECT_EQ(confirmations, 0) << "a covered game is not captured";
 }
 
+// The fresh look takes the longest of all the checks; whatever happens while it runs must
+// still stop the press, because nothing else is checked between the gate's answer and it.
+struct DuringTheLook {
+    const char* name;
+    std::function<void(Desk&)> change;
+    ClickRefusal expected;
+};
+
+class ChangesDuringTheFreshLook : public ::testing::TestWithParam<DuringTheLook> {};
+
+TEST_P(ChangesDuringTheFreshLook, AreSeenBeforeThePress) {
+    const DuringTheLook& c = GetParam();
+    Desk desk;
+    desk.basis.confirm = [&] {
+        c.change(desk);
+        return ClickRefusal::Passed;
+    };
+    ClickGate gate(desk.desktop);
+    Point screen{-7, -7};
+    EXPECT_EQ(gate.Check(desk.basis, {400, 300}, screen), c.expected);
+    EXPECT_EQ(screen, (Point{-7, -7})) << "no point handed out on a refusal";
+}
+
+const DuringTheLook kDuringTheLook[] = {
+    {"a_confirm_popup_opens_over_the_point",
+     [](Desk& d) {
+         d.Add({480, 330, 520, 370}, platform::WindowKind::Other);
+     },
+     ClickRefusal::Covered},
+    {"another_program_raises_a_window",
+     [](Desk& d) {
+         d.Add({60, 60, 960, 710});
+     },
+     ClickRefusal::Covered},
+    {"the_companion_is_dragged_over_the_point",
+     [](Desk& d) {
+         d.Add({450, 300, 683, 706}, platform::WindowKind::Normal, true);
+     },
+     ClickRefusal::OwnWindow},
+    {"the_user_presses_a_button",
+     [](Desk& d) { d.desktop.PressUserButton(MouseButton::Left, true); }, ClickRefusal::ButtonHeld},
+    {"the_window_is_moved",
+     [](Desk& d) {
+         d.desktop.MoveTo(d.game, {0, 120});
+     },
+     ClickRefusal::WindowMoved},
+    {"the_window_is_closed", [](Desk& d) { d.desktop.DestroyWindow(d.game); },
+     ClickRefusal::WindowGone},
+};
+
+INSTANTIATE_TEST_SUITE_P(Gate, ChangesDuringTheFreshLook, ::testing::ValuesIn(kDuringTheLook),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- through the mouse: a refusal presses nothing --------------------------------------------
 
 class GatedMouse : public ::testing::Test {
@@ -164,8 +249,8 @@ protected:
     }
 
     input::Mouse MakeMouse() {
-        return input::Mouse(desk_.desktop, time_, [this] { time_.DeliverDue(); },
-                            [] { return 0; });
+        return input::Mouse(
+            desk_.desktop, time_, [this] { time_.DeliverDue(); }, [] { return 0; });
     }
 
     int Presses() const { return static_cast<int>(desk_.desktop.RecordedClicks().size()); }
