@@ -32,6 +32,9 @@ FileContents ReadWholeFile(const std::filesystem::path& file,
 /// call and the path ("rename(/x/.Quorvane.ini.tmp-…, /x/Quorvane.ini): Permission denied").
 struct FileWriteResult {
     std::string error;
+    /// Set on success when the new contents are in place but the folder's entry could not be
+    /// flushed: the file holds the new bytes, only a power cut right now could undo the rename.
+    std::string warning;
     bool Ok() const { return error.empty(); }
 };
 
@@ -40,10 +43,18 @@ struct FileWriteResult {
 /// file in the same folder, which is flushed to the disk (fsync), renamed over the target,
 /// and the folder's entry is flushed too. A symbolic link is followed, so the file it points
 /// to is replaced and the link stays; a rewrite keeps the old file's permission bits. On any
-/// failure the old file is untouched and no temporary is left.
+/// failure the old file is untouched and no temporary is left. Once the rename has happened
+/// the write has succeeded: a folder flush that fails after it is only a `warning`.
 FileWriteResult WriteFileWhole(const std::filesystem::path& file, std::string_view bytes);
 
 /// WriteFileWhole, reporting only whether it worked.
 bool ReplaceFileContents(const std::filesystem::path& file, std::string_view bytes);
+
+namespace testing {
+/// The call that flushes a folder's entries (fsync(2) by default); tests put a failing one in
+/// place to see what a write reports when only that step fails. Returns the previous call.
+using FolderSyncCall = int (*)(int fd);
+FolderSyncCall SetFolderSyncCall(FolderSyncCall call);
+}  // namespace testing
 
 }  // namespace config

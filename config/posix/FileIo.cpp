@@ -108,6 +108,8 @@ int WriteAll(int fd, std::string_view bytes) {
     return 0;
 }
 
+std::atomic<testing::FolderSyncCall> folderSyncCall{&::fsync};
+
 /// Flushes the folder's entries, so the rename itself survives a power cut.
 std::string SyncFolder(const fs::path& folder) {
     Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -115,10 +117,16 @@ std::string SyncFolder(const fs::path& folder) {
         return Failure("open", folder, errno);
     }
     // Some file systems cannot sync a folder at all (EINVAL); there is nothing more to do.
-    if (::fsync(directory.Get()) != 0 && errno != EINVAL) {
+    if (folderSyncCall.load()(directory.Get()) != 0 && errno != EINVAL) {
         return Failure("fsync", folder, errno);
     }
     return {};
+}
+
+FileWriteResult Refused(std::string error) {
+    FileWriteResult result;
+    result.error = std::move(error);
+    return result;
 }
 
 }  // namespace
@@ -163,22 +171,22 @@ FileContents ReadWholeFile(const fs::path& file, std::size_t maxBytes) {
 FileWriteResult WriteFileWhole(const fs::path& file, std::string_view bytes) {
     const fs::path target = ResolveTarget(file);
     if (target.filename().empty()) {
-        return {"no file name in " + file.string()};
+        return Refused("no file name in " + file.string());
     }
     std::error_code ec;
     if (fs::is_directory(target, ec)) {
-        return {Failure("open", target, EISDIR)};
+        return Refused(Failure("open", target, EISDIR));
     }
 
     fs::path temporary;
     int error = 0;
     Descriptor fd(CreateUniqueBeside(target, temporary, error));
     if (fd.Get() < 0) {
-        return {Failure("open", temporary, error)};
+        return Refused(Failure("open", temporary, error));
     }
     auto discard = [&](std::string why) {
         ::unlink(temporary.c_str());
-        return FileWriteResult{std::move(why)};
+        return Refused(std::move(why));
     };
     if ((error = WriteAll(fd.Get(), bytes)) != 0) {
         return discard(Failure("write", temporary, error));
@@ -199,12 +207,20 @@ FileWriteResult WriteFileWhole(const fs::path& file, std::string_view bytes) {
         return discard("rename(" + temporary.string() + ", " + target.string() +
                        "): " + std::system_category().message(error));
     }
+    // The new contents are in place from here on: reporting a failure now would tell the
+    // caller that nothing was written when everything was.
     const fs::path folder = target.parent_path();
-    return {SyncFolder(folder.empty() ? fs::path(".") : folder)};
+    FileWriteResult result;
+    result.warning = SyncFolder(folder.empty() ? fs::path(".") : folder);
+    return result;
 }
 
 bool ReplaceFileContents(const fs::path& file, std::string_view bytes) {
     return WriteFileWhole(file, bytes).Ok();
 }
+
+namespace testing {
+FolderSyncCall SetFolderSyncCall(FolderSyncCall call) { return folderSyncCall.exchange(call); }
+}  // namespace testing
 
 }  // namespace config

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -115,6 +116,25 @@ TEST_F(CConfigTest, WholeFileWriteNamesTheCallAndThePathThatFailed) {
         EXPECT_NE(result.error.find(c.mentions), std::string::npos) << result.error;
     }
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"dir.ini", "plain"}));
+}
+
+// Once the new file has replaced the old one, the write has happened: a folder flush that
+// fails afterwards must not make a caller tell the player that nothing was saved.
+TEST_F(CConfigTest, AFolderFlushFailingAfterTheRenameIsAWarningNotAFailure) {
+    WriteBytes(file, "[A]\nk=1\n");
+    const auto failingSync = [](int) {
+        errno = EIO;
+        return -1;
+    };
+    const testing::FolderSyncCall previous = testing::SetFolderSyncCall(failingSync);
+    const FileWriteResult result = WriteFileWhole(file, "[A]\nk=2\n");
+    testing::SetFolderSyncCall(previous);
+
+    EXPECT_TRUE(result.Ok()) << result.error;
+    EXPECT_NE(result.warning.find("fsync(" + folder.Path().string() + ")"), std::string::npos)
+        << result.warning;
+    EXPECT_EQ(ReadBytes(file), "[A]\nk=2\n");
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"Quorvane.ini"}));
 }
 
 }  // namespace
