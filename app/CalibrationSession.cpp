@@ -10,7 +10,7 @@
 #include "recog/GlyphSignature.h"
 #include "recog/GlyphTables.h"
 #include "screen/GameScreen.h"
-#include "screen/image/WindowCapture.h"
+#include "image/WindowCapture.h"
 
 namespace app {
 

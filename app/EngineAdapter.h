@@ -10,9 +10,7 @@ class EngineAdapter : public EnginePort {
 public:
     explicit EngineAdapter(engine::Engine& engine) : engine_(engine) {}
 
-    Move NextMove(const screen::GameStateString& state) override {
-        return engine_.NextMove(state);
-    }
+    Move NextMove(const screen::GameStateString& state) override { return engine_.NextMove(state); }
     bool IsThinking() const override { return engine_.IsThinking(); }
     platform::Point ClickPoint() const override { return engine_.ClickPoint(); }
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "app/TimerIds.h"
-#include "input/Geometry.h"
+#include "input/WindowPoints.h"
 
 namespace app {
 
@@ -35,7 +35,7 @@ unsigned PlayTimeLimitMs(std::int32_t playTime) {
 }
 
 PlayCycle::PlayCycle(Ports ports, Platform platform, config::Settings& settings,
-                     PlayState& playState)
+                     screen::PlayState& playState)
     : screen_(ports.screen),
       engine_(ports.engine),
       display_(ports.display),

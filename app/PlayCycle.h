@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/PlayPorts.h"
-#include "app/PlayState.h"
+#include "screen/PlayState.h"
 #include "app/Statistics.h"
 #include "config/Settings.h"
 #include "input/Mouse.h"
@@ -47,7 +47,7 @@ public:
         input::Mouse& mouse;
     };
 
-    PlayCycle(Ports ports, Platform platform, config::Settings& settings, PlayState& playState);
+    PlayCycle(Ports ports, Platform platform, config::Settings& settings, screen::PlayState& playState);
 
     /// The end of start-up: status lines 2-4, stepReady, clockEnabled, the monitor and
     /// clock-enable timers. No play code runs before this.
@@ -120,7 +120,7 @@ private:
     platform::Clock& clock_;
     input::Mouse& mouse_;
     config::Settings& settings_;
-    PlayState& playState_;
+    screen::PlayState& playState_;
     Statistics statistics_;
 
     bool stepReady_ = true;

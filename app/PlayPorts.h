@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/Geometry.h"
-#include "screen/GameStateString.h"
+#include "gamestate/GameStateString.h"
 
 namespace app {
 

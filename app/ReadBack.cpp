@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/PlayState.h"
+#include "screen/PlayState.h"
 #include "config/Settings.h"
 #include "engine/ScreenReadings.h"
 #include "input/Mouse.h"
@@ -61,7 +61,7 @@ ReadResult ReadPictures(const std::vector<platform::Image24>& pictures) {
     desktop.SetForeground(window);
 
     config::Settings settings;
-    PlayState playState;
+    screen::PlayState playState;
     engine::ScreenReadings readings;
     input::Mouse mouse(
         desktop, time, [] {}, [] { return 0; });

@@ -4,7 +4,7 @@
 
 namespace app {
 
-Statistics::Statistics(ScreenReaderPort& screen, PlayState& playState, MainWindowPort& window)
+Statistics::Statistics(ScreenReaderPort& screen, screen::PlayState& playState, MainWindowPort& window)
     : screen_(screen), playState_(playState), window_(window) {}
 
 void Statistics::UpdateStatistics(const screen::GameStateString& state) {

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "app/PlayPorts.h"
-#include "app/PlayState.h"
-#include "screen/GameStateString.h"
+#include "screen/PlayState.h"
+#include "gamestate/GameStateString.h"
 
 namespace app {
 
@@ -12,7 +12,7 @@ namespace app {
 /// state string and the token count on screen. Never saved or reset.
 class Statistics {
 public:
-    Statistics(ScreenReaderPort& screen, PlayState& playState, MainWindowPort& window);
+    Statistics(ScreenReaderPort& screen, screen::PlayState& playState, MainWindowPort& window);
 
     /// Looks for a hand end in `state` and counts it; called with every string the monitor,
     /// the AutoPlay step and Show Hint read, before the engine is asked.
@@ -35,7 +35,7 @@ private:
     void CountHandEnd();
 
     ScreenReaderPort& screen_;
-    PlayState& playState_;
+    screen::PlayState& playState_;
     MainWindowPort& window_;
 
     std::int32_t games_ = 0;

@@ -12,7 +12,7 @@
 #include "engine/ScreenReadings.h"
 #include "platform/Clock.h"
 #include "platform/Geometry.h"
-#include "screen/GameStateString.h"
+#include "gamestate/GameStateString.h"
 
 namespace engine {
 

@@ -12,7 +12,7 @@
 #include "FuzzInput.h"
 #include "recog/TextRecog.h"
 #include "screen/CalibrationFiles.h"
-#include "screen/image/Capture.h"
+#include "image/Capture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::FuzzInput input(data, size);

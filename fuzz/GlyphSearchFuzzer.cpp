@@ -11,9 +11,9 @@
 #include "recog/GlyphTables.h"
 #include "recog/TextRecog.h"
 #include "res/EmbeddedTemplates.h"
-#include "screen/image/CxImage.h"
-#include "screen/image/TemplateSearch.h"
-#include "screen/image/WindowCapture.h"
+#include "image/CxImage.h"
+#include "image/TemplateSearch.h"
+#include "image/WindowCapture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <string_view>
 
-#include "app/ExternalAddresses.h"
+#include "config/ExternalAddresses.h"
 #include "config/ProgramPaths.h"
 #include "helplib/BugReportDialog.h"
 #include "helplib/HelpPages.h"
@@ -23,9 +23,9 @@ void OpenAddress(std::string_view address) {
 
 extern "C" {
 
-void RequestAFeature() { OpenAddress(app::kSupportContactUrl); }
+void RequestAFeature() { OpenAddress(config::kSupportContactUrl); }
 
-void Forum() { OpenAddress(app::kMakerHomeUrl); }
+void Forum() { OpenAddress(config::kMakerHomeUrl); }
 
 void HelpFile() {
     const QString page = helplib::FindInstructions(

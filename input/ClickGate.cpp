@@ -1,6 +1,6 @@
 #include "input/ClickGate.h"
 
-#include "input/Geometry.h"
+#include "input/WindowPoints.h"
 
 namespace input {
 

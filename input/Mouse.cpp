@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "input/Geometry.h"
+#include "input/WindowPoints.h"
 
 namespace input {
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "input/ClickGate.h"
+#include "input/Random.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "platform/Geometry.h"
-#include "input/Random.h"
 
 namespace input {
 

@@ -13,7 +13,7 @@
 
 #include "recog/GlyphSignature.h"
 #include "recog/GlyphTables.h"
-#include "screen/image/Capture.h"
+#include "image/Capture.h"
 
 namespace recog {
 

@@ -9,9 +9,9 @@
 
 #include "platform/Desktop.h"
 #include "platform/Geometry.h"
-#include "screen/image/Colour.h"
-#include "screen/image/CxImage.h"
-#include "screen/image/WindowCapture.h"
+#include "image/Colour.h"
+#include "image/CxImage.h"
+#include "image/WindowCapture.h"
 
 namespace recog {
 

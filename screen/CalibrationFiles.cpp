@@ -11,7 +11,7 @@
 #include "recog/TextRecog.h"
 #include "screen/GameScreen.h"
 #include "screen/ReaderGeometry.h"
-#include "screen/image/Capture.h"
+#include "image/Capture.h"
 
 namespace screen {
 

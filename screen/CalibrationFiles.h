@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/image/CxImage.h"
+#include "image/CxImage.h"
 
 namespace screen {
 

@@ -6,8 +6,8 @@
 #include "recog/GlyphSignature.h"
 #include "recog/TextRecog.h"
 #include "screen/ReaderGeometry.h"
-#include "screen/image/Capture.h"
-#include "screen/image/TemplateSearch.h"
+#include "image/Capture.h"
+#include "image/TemplateSearch.h"
 
 namespace screen {
 

@@ -8,8 +8,8 @@
 #include "platform/Geometry.h"
 #include "screen/CalibrationFiles.h"
 #include "screen/GameScreen.h"
-#include "screen/image/CxImage.h"
-#include "screen/image/WindowCapture.h"
+#include "image/CxImage.h"
+#include "image/WindowCapture.h"
 
 namespace screen {
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "input/Geometry.h"
+#include "input/WindowPoints.h"
 #include "input/WindowPlacement.h"
 #include "screen/ReaderGeometry.h"
 #include "screen/WindowDiscovery.h"
-#include "screen/image/Capture.h"
-#include "screen/image/TemplateSearch.h"
+#include "image/Capture.h"
+#include "image/TemplateSearch.h"
 
 namespace screen {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/PlayState.h"
+#include "screen/PlayState.h"
 #include "config/Settings.h"
 #include "engine/ScreenReadings.h"
 #include "input/ClickGate.h"
@@ -14,9 +14,9 @@
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
 #include "recog/TextRecog.h"
-#include "screen/GameStateString.h"
-#include "screen/image/CxImage.h"
-#include "screen/image/WindowCapture.h"
+#include "gamestate/GameStateString.h"
+#include "image/CxImage.h"
+#include "image/WindowCapture.h"
 
 namespace screen {
 
@@ -85,7 +85,7 @@ public:
         input::Mouse& mouse;
         const config::Settings& settings;
         /// Read live: the click executor checks autoPlay/singleMove before every click.
-        const app::PlayState& playState;
+        const screen::PlayState& playState;
         /// Filled every tick: screen hand, bet per line, pick targets, button centres.
         engine::ScreenReadings& readings;
         /// The engine click point (element id 22), read at the moment of the click.
@@ -215,7 +215,7 @@ private:
     platform::Clock& clock_;
     input::Mouse& mouse_;
     const config::Settings& settings_;
-    const app::PlayState& playState_;
+    const screen::PlayState& playState_;
     engine::ScreenReadings& readings_;
     std::function<platform::Point()> engineClickPoint_;
     std::function<int()> random_;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Geometry.h"
-#include "screen/image/Colour.h"
+#include "image/Colour.h"
 
 // Where the reader looks relative to the anchor, and the colours it looks for: shared by the
 // screen reader and by calibration, which cuts its pictures and glyphs at the same places.

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "screen/image/CxImage.h"
+#include "image/CxImage.h"
 #include "ui/BitmapResources.h"
 
 namespace ui {

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "app/ExternalAddresses.h"
+#include "config/ExternalAddresses.h"
 
 namespace app {
 
@@ -80,10 +80,10 @@ CAboutDlg::~CAboutDlg() = default;
 
 QString CAboutDlg::LinkAt(const QRect& website, const QRect& contact, QPoint point) {
     if (website.contains(point)) {
-        return FromView(kMakerHomeUrl);
+        return FromView(config::kMakerHomeUrl);
     }
     if (contact.contains(point)) {
-        return FromView(kSupportContactUrl);
+        return FromView(config::kSupportContactUrl);
     }
     return QString();
 }
@@ -92,8 +92,8 @@ void CAboutDlg::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     QPainter painter(this);
     painter.setPen(QColor(0, 0, 255));
-    painter.drawText(websiteRect_, Qt::AlignHCenter | Qt::AlignTop, FromView(kMakerWebAddressText));
-    painter.drawText(contactRect_, Qt::AlignHCenter | Qt::AlignTop, FromView(kSupportEmailText));
+    painter.drawText(websiteRect_, Qt::AlignHCenter | Qt::AlignTop, FromView(config::kMakerWebAddressText));
+    painter.drawText(contactRect_, Qt::AlignHCenter | Qt::AlignTop, FromView(config::kSupportEmailText));
 }
 
 void CAboutDlg::mouseMoveEvent(QMouseEvent* event) {

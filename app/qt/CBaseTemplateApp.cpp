@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/PlayState.h"
+#include "screen/PlayState.h"
 #include "app/qt/CBaseTemplateDlg.h"
 #include "config/FileIo.h"
 #include "config/InstanceLock.h"
@@ -37,7 +37,7 @@ constexpr int kReportNotWritten = 3;
 /// never sees half a report, and a failed write leaves the old file. False (after one line on
 /// stderr) when it could not be written.
 bool WriteReport(const char* path, const Statistics& statistics, const std::string& status,
-                 const PlayState& playState, const input::RefusalTally& refused) {
+                 const screen::PlayState& playState, const input::RefusalTally& refused) {
     std::string report = "games=" + std::to_string(statistics.games()) +
                          "\nbest=" + std::to_string(statistics.best()) +
                          "\ntokens=" + std::to_string(statistics.tokens()) + "\nstatus=" + status +
@@ -267,7 +267,7 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
 
     platform::SystemClock clock;
     config::Settings settings;
-    PlayState playState;
+    screen::PlayState playState;
     CBaseTemplateDlg dialog(CBaseTemplateDlg::Services{
         *desktop, clock, settings, playState, true, tickerUrl, {}, HandHistoryPath(),
         calibration.folder,

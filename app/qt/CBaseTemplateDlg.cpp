@@ -22,7 +22,7 @@
 #include <ctime>
 #include <utility>
 
-#include "app/ExternalAddresses.h"
+#include "config/ExternalAddresses.h"
 #include "app/TimerIds.h"
 #include "app/XWaylandNotice.h"
 #include "app/qt/CAboutDlg.h"
@@ -401,7 +401,7 @@ void CBaseTemplateDlg::StartTicker() {
     ticker_ = std::make_unique<ticker::StatusBarTicker>(&ticker::DownloadTickerFile);
     tickerHost_ = std::make_shared<ticker::QtTickerWindowHost>(Client());
     const std::string url =
-        services_.tickerUrl.empty() ? std::string(kTickerUrl) : services_.tickerUrl;
+        services_.tickerUrl.empty() ? std::string(config::kTickerUrl) : services_.tickerUrl;
     ticker_->Configure(tickerHost_, kTickerControl, url,
                        {"ALL", "RUNEVAULT", "CARD", "VEXA"}, ticker::Rgb{255, 255, 255},
                        ticker::Rgb{255, 0, 0});
@@ -455,7 +455,7 @@ std::filesystem::path CBaseTemplateDlg::SettingsFile() const {
 }
 
 void CBaseTemplateDlg::OnRoom(const char* tab) {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(GameRoomUrl(tab))));
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(config::GameRoomUrl(tab))));
 }
 
 void CBaseTemplateDlg::OnAbout() {

@@ -11,7 +11,7 @@
 #include "app/GameScreenAdapter.h"
 #include "app/PlayCycle.h"
 #include "app/PlayPorts.h"
-#include "app/PlayState.h"
+#include "screen/PlayState.h"
 #include "app/qt/GameScreenPictures.h"
 #include "app/qt/QtTimerHost.h"
 #include "coach/HandHistory.h"
@@ -68,7 +68,7 @@ public:
         platform::Desktop& desktop;
         platform::Clock& clock;
         config::Settings& settings;
-        PlayState& playState;
+        screen::PlayState& playState;
         /// Where the ticker starts (the real program); empty leaves the ticker out.
         bool startTicker = true;
         /// The ticker file's address; the maker's endpoint unless a test names a loopback one.

@@ -16,8 +16,8 @@
 #include "platform/sim/SimDesktop.h"
 #include "recog/GlyphTables.h"
 #include "recog/TextRecog.h"
-#include "screen/image/Capture.h"
-#include "screen/image/TemplateSearch.h"
+#include "image/Capture.h"
+#include "image/TemplateSearch.h"
 
 #ifdef ZINDLE_BENCH_OPENCV
 #include <opencv2/core.hpp>

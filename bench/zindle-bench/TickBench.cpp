@@ -25,7 +25,7 @@ struct Table {
     sim::VirtualTime time;
     sim::SimDesktop desktop{{1280, 1024}};
     config::Settings settings;
-    app::PlayState playState;
+    screen::PlayState playState;
     engine::ScreenReadings readings;
     input::Mouse mouse{desktop, time, [] {}, [] { return 0; }};
     screen::GameScreen reader{{desktop, time, mouse, settings, playState, readings,

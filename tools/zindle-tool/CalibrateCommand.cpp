@@ -12,7 +12,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "screen/CalibrationFiles.h"
 #include "screen/Calibrator.h"
-#include "screen/image/WindowCapture.h"
+#include "image/WindowCapture.h"
 
 namespace tool {
 

@@ -13,7 +13,7 @@
 #include "platform/sim/Pixels.h"
 #include "recog/TextRecog.h"
 #include "screen/CalibrationFiles.h"
-#include "screen/image/CxImage.h"
+#include "image/CxImage.h"
 
 namespace tool {
 

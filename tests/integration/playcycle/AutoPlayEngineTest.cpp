@@ -112,7 +112,7 @@ TEST(AutoPlayWithRealSolver, HoldsTheStrategysCardsThenDraws) {
     sim::SimDesktop desktop;
     config::Settings settings;
     settings.PlaySpeed = 1;
-    app::PlayState playState;
+    screen::PlayState playState;
     engine::ScreenReadings readings;
     engine::Engine realEngine(readings, settings, time);  // real detached solver threads
     app::EngineAdapter engine(realEngine);

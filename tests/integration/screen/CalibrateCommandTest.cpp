@@ -10,8 +10,8 @@
 
 #include "Command.h"
 #include "screen/CalibrationFiles.h"
-#include "screen/image/Capture.h"
-#include "screen/image/CxImage.h"
+#include "image/Capture.h"
+#include "image/CxImage.h"
 
 namespace {
 

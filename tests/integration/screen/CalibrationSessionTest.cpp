@@ -18,8 +18,8 @@
 #include "platform/sim/SimDesktop.h"
 #include "screen/CalibrationFiles.h"
 #include "screen/Calibrator.h"
-#include "screen/image/Capture.h"
-#include "screen/image/WindowCapture.h"
+#include "image/Capture.h"
+#include "image/WindowCapture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "PngReader.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/VirtualTime.h"
-#include "screen/image/Capture.h"
+#include "image/Capture.h"
 
 namespace screen {
 namespace {
@@ -67,7 +67,7 @@ public:  // reachable from the lambdas of table-driven cases
     sim::VirtualTime time;
     sim::SimDesktop desktop{{1280, 1024}};
     config::Settings settings;
-    app::PlayState playState;
+    screen::PlayState playState;
     engine::ScreenReadings readings;
     Point enginePoint{-1, -1};
     input::Random random{5};

@@ -11,7 +11,7 @@
 
 #include "Command.h"
 #include "platform/sim/Pixels.h"
-#include "screen/image/CxImage.h"
+#include "image/CxImage.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/x11/X11Desktop.h"
-#include "screen/image/CxImage.h"
+#include "image/CxImage.h"
 #include "tests/x11/XServer.h"
 
 // Xlib last: its macros clash with the headers above.

@@ -23,7 +23,7 @@ protected:
     RecordingDisplay display;
     RecordingWindow window;
     config::Settings settings;
-    PlayState playState;
+    screen::PlayState playState;
     input::Random random{7};
     input::Mouse mouse{desktop, time, [this] { time.DeliverDue(); }, [this] { return random.Next(); }};
     PlayCycle cycle{{screen, engine, display, window}, {desktop, time, time, mouse}, settings,

@@ -10,7 +10,7 @@ namespace {
 class StatisticsTest : public ::testing::Test {
 protected:
     FakeScreen screen;
-    PlayState playState;
+    screen::PlayState playState;
     RecordingWindow window;
     Statistics stats{screen, playState, window};
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "Pictures.h"
-#include "screen/image/Capture.h"
-#include "screen/image/CxIOFile.h"
-#include "screen/image/CxImage.h"
+#include "image/Capture.h"
+#include "image/CxIOFile.h"
+#include "image/CxImage.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "screen/image/Capture.h"
+#include "image/Capture.h"
 
 #include <gtest/gtest.h>
 
 #include "Pictures.h"
 #include "platform/sim/SimDesktop.h"
-#include "screen/image/WindowCapture.h"
+#include "image/WindowCapture.h"
 
 namespace {
 

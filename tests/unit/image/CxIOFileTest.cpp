@@ -1,4 +1,4 @@
-#include "screen/image/CxIOFile.h"
+#include "image/CxIOFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "screen/image/CxImage.h"
+#include "image/CxImage.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "screen/image/Colour.h"
-#include "screen/image/CxImage.h"
+#include "image/Colour.h"
+#include "image/CxImage.h"
 
 // Small helpers for tests that build pictures pixel by pixel, in top-left-origin coordinates
 // as people read a picture.

@@ -1,4 +1,4 @@
-#include "screen/image/TemplateSearch.h"
+#include "image/TemplateSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "Pictures.h"
 #include "platform/sim/SimDesktop.h"
-#include "screen/image/Capture.h"
+#include "image/Capture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "Pictures.h"
 #include "platform/sim/SimDesktop.h"
 #include "recog/GlyphTables.h"
-#include "screen/image/Capture.h"
+#include "image/Capture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "screen/CalibrationFiles.h"
 #include "screen/Calibrator.h"
 #include "screen/GameScreen.h"
-#include "screen/image/Capture.h"
+#include "image/Capture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screen/GameStateString.h"
+#include "gamestate/GameStateString.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "app/ExternalAddresses.h"
+#include "config/ExternalAddresses.h"
 #include "tests/common/RecordingTickerHost.h"
 #include "ticker/StatusBarTicker.h"
 #include "ticker/TickerMessages.h"
@@ -214,11 +214,11 @@ TEST(StatusBarTicker, OwnerGoneWhileFetchingWaitsForTheThreadToEnd) {
 }
 
 TEST(ExternalAddresses, TickerIsHttpsOnAReservedHostWithTheFixedPath) {
-    const std::string_view url = app::kTickerUrl;
+    const std::string_view url = config::kTickerUrl;
     EXPECT_EQ(url.substr(0, 8), "https://");
     EXPECT_NE(url.find(".example/"), std::string_view::npos);
     EXPECT_TRUE(url.ends_with("/tickertext/ticker.txt"));
-    EXPECT_EQ(app::GameRoomUrl("50"), std::string(app::kGameRoomPageUrl) + "?tab=50");
+    EXPECT_EQ(config::GameRoomUrl("50"), std::string(config::kGameRoomPageUrl) + "?tab=50");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "screen/image/CxImage.h"
+#include "image/CxImage.h"
 #include "ui/CTransBmp.h"
 
 namespace {

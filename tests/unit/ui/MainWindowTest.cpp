@@ -23,7 +23,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/ExternalAddresses.h"
+#include "config/ExternalAddresses.h"
 #include "app/PlayCycle.h"
 #include "app/TimerIds.h"
 #include "app/qt/CAboutDlg.h"
@@ -88,7 +88,7 @@ protected:
     sim::SimDesktop desktop;
     sim::VirtualTime time;
     config::Settings settings;
-    app::PlayState playState;
+    screen::PlayState playState;
 };
 
 TEST_F(MainWindowTest, StartUpLaysOutTheWindowAndArmsOnlyTheTwoStartTimers) {
@@ -381,8 +381,8 @@ TEST_F(MainWindowTest, AboutBoxOpensFromTheHelpMenuWithItsTextsAndLinks) {
     EXPECT_TRUE(okIsDefault);
     EXPECT_EQ(website, QRect(141 * 6 / 4, 61 * 13 / 8, 89 * 6 / 4, 11 * 13 / 8));
     EXPECT_EQ(contact, QRect(7 * 6 / 4, 61 * 13 / 8, 110 * 6 / 4, 11 * 13 / 8));
-    EXPECT_EQ(opened.urls, (QList<QUrl>{QUrl(QString::fromLatin1(app::kMakerHomeUrl.data())),
-                                       QUrl(QString::fromLatin1(app::kSupportContactUrl.data()))}));
+    EXPECT_EQ(opened.urls, (QList<QUrl>{QUrl(QString::fromLatin1(config::kMakerHomeUrl.data())),
+                                       QUrl(QString::fromLatin1(config::kSupportContactUrl.data()))}));
     EXPECT_TRUE(ended) << "Enter presses OK and closes the box";
     EXPECT_TRUE(dialog->isVisible());
 }
@@ -517,7 +517,7 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrder) {
 }
 
 TEST(RoomAddresses, FiftyPlusOpensTabFifty) {
-    EXPECT_EQ(app::GameRoomUrl("50"), std::string(app::kGameRoomPageUrl) + "?tab=50");
+    EXPECT_EQ(config::GameRoomUrl("50"), std::string(config::kGameRoomPageUrl) + "?tab=50");
 }
 
 TEST_F(MainWindowTest, WithoutANotificationAreaTheTrayTimerKeepsTheWindow) {

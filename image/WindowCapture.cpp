@@ -1,8 +1,8 @@
-#include "screen/image/WindowCapture.h"
+#include "image/WindowCapture.h"
 
 #include <utility>
 
-#include "screen/image/Capture.h"
+#include "image/Capture.h"
 
 namespace screen {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "screen/image/CxFile.h"
+#include "image/CxFile.h"
 
 namespace screen {
 

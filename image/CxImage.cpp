@@ -1,4 +1,4 @@
-#include "screen/image/CxImage.h"
+#include "image/CxImage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <new>
 #include <utility>
 
-#include "screen/image/CxIOFile.h"
+#include "image/CxIOFile.h"
 
 namespace screen {
 

@@ -1,4 +1,4 @@
-#include "screen/image/CxFile.h"
+#include "image/CxFile.h"
 
 namespace screen {
 

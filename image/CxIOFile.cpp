@@ -1,4 +1,4 @@
-#include "screen/image/CxIOFile.h"
+#include "image/CxIOFile.h"
 
 namespace screen {
 

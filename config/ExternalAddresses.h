@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace config {
 
 /// The maker's home page (About box, web address line).
 inline constexpr std::string_view kMakerHomeUrl = "https://www.zindle.example/";
@@ -20,7 +20,8 @@ inline constexpr std::string_view kSupportEmailText = "support@zindle.example";
 /// The news ticker's file: HTTPS on the maker's host, fixed path "/tickertext/ticker.txt".
 inline constexpr std::string_view kTickerUrl = "https://www.zindle.example/tickertext/ticker.txt";
 /// The game site's room page for this game; the room is chosen by the query key "tab".
-inline constexpr std::string_view kGameRoomPageUrl = "https://www.vexa.example/games/runevault/room";
+inline constexpr std::string_view kGameRoomPageUrl =
+    "https://www.vexa.example/games/runevault/room";
 
 /// The room page for one tab value ("topics", "teens", "20s", "30s", "40s", "50").
 /// The tab values are the program's own constants, never outside input.
@@ -31,4 +32,4 @@ inline std::string GameRoomUrl(std::string_view tab) {
     return url;
 }
 
-}  // namespace app
+}  // namespace config

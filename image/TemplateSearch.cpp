@@ -1,4 +1,4 @@
-#include "screen/image/TemplateSearch.h"
+#include "image/TemplateSearch.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "screen/image/Capture.h"
+#include "image/Capture.h"
 
 namespace screen {
 

@@ -1,4 +1,4 @@
-#include "screen/image/Capture.h"
+#include "image/Capture.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/Desktop.h"
-#include "screen/image/Colour.h"
+#include "image/Colour.h"
 
 namespace screen {
 

@@ -2,9 +2,9 @@
 
 #include "platform/Desktop.h"
 #include "platform/Geometry.h"
-#include "screen/image/Colour.h"
-#include "screen/image/CxImage.h"
-#include "screen/image/WindowCapture.h"
+#include "image/Colour.h"
+#include "image/CxImage.h"
+#include "image/WindowCapture.h"
 
 // The two pixel tests of the screen reader: finding a template picture inside a captured
 // rectangle, and counting the pixels of one colour in a rectangle. Main thread only.

@@ -4,8 +4,8 @@
 
 #include "platform/Desktop.h"
 #include "platform/Geometry.h"
-#include "screen/image/CxImage.h"
-#include "screen/image/WindowCapture.h"
+#include "image/CxImage.h"
+#include "image/WindowCapture.h"
 
 // Capture helpers. Rectangles given here are inclusive on all four sides: (left, top, right,
 // bottom) yields right - left + 1 by bottom - top + 1 pixels. Every result is a fresh 24-bit

@@ -2,7 +2,7 @@
 
 #include "platform/Desktop.h"
 #include "platform/Geometry.h"
-#include "screen/image/CxImage.h"
+#include "image/CxImage.h"
 
 namespace screen {
 

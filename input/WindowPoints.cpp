@@ -1,4 +1,4 @@
-#include "input/Geometry.h"
+#include "input/WindowPoints.h"
 
 #include <cmath>
 #include <cstdint>
