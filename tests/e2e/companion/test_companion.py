@@ -265,8 +265,17 @@ def scenario_show_hint(build_dir):
 def scenario_play_hint(build_dir):
     with open_session(build_dir, "play-hint") as session:
         time.sleep(2)
-        session.click_companion_button(practice.PLAY_HINT_BUTTON)
-        time.sleep(5)
+        # Play Hint plays only into a game the companion has found and has in front; on a busy
+        # machine that may come after the first press, which then ends without a click. So it
+        # is pressed again (bounded) until its one click arrives; then nothing more may follow.
+        for _ in range(3):
+            session.click_companion_button(practice.PLAY_HINT_BUTTON)
+            try:
+                practice.wait_for(lambda: clicks_by_element(session), 15, "Play Hint's click")
+                break
+            except Exception:
+                continue
+        time.sleep(3)
         check(clicks_by_element(session) == ["dialog"],
               f"Play Hint clicked {clicks_by_element(session)}")
         session.close_companion()

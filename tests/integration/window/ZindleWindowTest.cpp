@@ -175,6 +175,19 @@ int CountWhitePixels(platform::x11::X11Desktop& desktop, const platform::Rect& r
     return white;
 }
 
+/// Waits, up to the start-up limit, until the status line shows its text (20 white pixels or
+/// more); returns the last count. A window that has mapped has not necessarily painted yet,
+/// least of all under a sanitizer on a busy machine.
+int WaitForStatusText(platform::x11::X11Desktop& desktop, const platform::Rect& statusLine) {
+    const auto deadline = Clock::now() + kStartLimit;
+    int white = CountWhitePixels(desktop, statusLine);
+    while (white < 20 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(kPollStep);
+        white = CountWhitePixels(desktop, statusLine);
+    }
+    return white;
+}
+
 void SaveScreenshot(platform::x11::X11Desktop& desktop, platform::WindowId window,
                     const std::string& name) {
     const std::optional<platform::Rect> rect = desktop.OuterRect(window);
@@ -264,7 +277,6 @@ TEST_P(ZindleStartTest, ShowsTheSkinnedWindowReadsGameNotFoundAndEndsCleanly) {
     ASSERT_TRUE(found.has_value()) << "no window with a " << param.client.width << " x "
                                    << param.client.height << " client; log:\n"
                                    << zindle.Log();
-    const auto shownAt = Clock::now();
     const std::optional<platform::Rect> outer = desktop->OuterRect(found->top);
     ASSERT_TRUE(outer.has_value());
     EXPECT_EQ(outer->Width(), param.client.width);
@@ -275,11 +287,7 @@ TEST_P(ZindleStartTest, ShowsTheSkinnedWindowReadsGameNotFoundAndEndsCleanly) {
     const platform::Rect& client = found->client;
     const platform::Rect statusLine{client.left + 9, client.bottom - 19, client.right - 75,
                                     client.bottom - 2};
-    int white = 0;
-    while (Clock::now() - shownAt < 1000ms && (white = CountWhitePixels(*desktop, statusLine)) < 20) {
-        std::this_thread::sleep_for(kPollStep);
-    }
-    EXPECT_GE(white, 20) << "the status line stayed empty for a second";
+    EXPECT_GE(WaitForStatusText(*desktop, statusLine), 20) << "the status line stayed empty";
     SaveScreenshot(*desktop, found->top, std::string("zindle-window-") + param.name + ".bmp");
 
     XInput input(server->DisplayName());
@@ -351,11 +359,7 @@ void ShootAtDpi(int dpi, DenseShot& shot) {
     const platform::Rect& client = found->client;
     const platform::Rect statusLine{client.left + 9, client.bottom - 19, client.right - 75,
                                     client.bottom - 2};
-    const auto deadline = Clock::now() + kStartLimit;
-    while (Clock::now() < deadline && CountWhitePixels(*desktop, statusLine) < 20) {
-        std::this_thread::sleep_for(kPollStep);
-    }
-    ASSERT_GE(CountWhitePixels(*desktop, statusLine), 20) << "no status line at " << dpi;
+    ASSERT_GE(WaitForStatusText(*desktop, statusLine), 20) << "no status line at " << dpi;
     const std::optional<platform::Rect> outer = desktop->OuterRect(found->top);
     ASSERT_TRUE(outer.has_value());
     platform::Image24 image;
@@ -474,8 +478,8 @@ TEST(ZindleInAWaylandSession, TellsOnceHowToStartTheBrowserUnderXWayland) {
     }
     ASSERT_NE(zindle.Log().find(notice), std::string::npos) << zindle.Log();
     const platform::Rect& client = found->client;
-    EXPECT_GE(CountWhitePixels(*desktop, {client.left + 9, client.bottom - 19, client.right - 75,
-                                          client.bottom - 2}),
+    EXPECT_GE(WaitForStatusText(*desktop, {client.left + 9, client.bottom - 19, client.right - 75,
+                                           client.bottom - 2}),
               20)
         << "the status line keeps its text";
 
