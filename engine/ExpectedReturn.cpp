@@ -26,46 +26,35 @@ bool FitsAnyStraight(unsigned rankBits) {
     return false;
 }
 
-}  // namespace
-
-HandCategory Categorise(const FiveCards& hand, int lowestPayingPair) {
-    int wilds = 0;
+/// A hand reduced to what its category depends on: how many cards of each natural rank,
+/// how many wild cards, and whether its natural cards share one suit.
+struct RankCounts {
+    std::array<std::uint8_t, 15> counts{};  ///< by rank 2..14
     int naturals = 0;
-    std::array<std::uint8_t, 15> counts{};
-    unsigned rankBits = 0;
-    int suit = -1;
-    bool oneSuit = true;
-    for (const DeckCard code : hand) {
-        if (IsWildCode(code)) {
-            ++wilds;
-            continue;
-        }
-        const int rank = RankOfCode(code);
-        ++counts[rank];
-        rankBits |= 1u << rank;
-        ++naturals;
-        const int cardSuit = SuitIndexOfCode(code);
-        if (suit < 0) {
-            suit = cardSuit;
-        } else if (cardSuit != suit) {
-            oneSuit = false;
-        }
-    }
+    int wilds = 0;
+};
+
+HandCategory CategoriseCounts(const RankCounts& hand, bool oneSuit, int lowestPayingPair) {
+    const int wilds = hand.wilds;
     int most = 0;
     int pairs = 0;
     int highestNatural = 0;
     bool payingPair = false;
+    unsigned rankBits = 0;
     for (int rank = 2; rank <= 14; ++rank) {
-        most = std::max<int>(most, counts[rank]);
-        if (counts[rank] == 2) {
+        const int count = hand.counts[rank];
+        if (count == 0) {
+            continue;
+        }
+        rankBits |= 1u << rank;
+        most = std::max(most, count);
+        if (count == 2) {
             ++pairs;
             payingPair = payingPair || rank >= lowestPayingPair;
         }
-        if (counts[rank] != 0) {
-            highestNatural = rank;
-        }
+        highestNatural = rank;
     }
-    const bool distinct = std::popcount(rankBits) == naturals;
+    const bool distinct = std::popcount(rankBits) == hand.naturals;
     const bool straight = distinct && FitsAnyStraight(rankBits);
     const bool royal = distinct && oneSuit && FitsWindow(rankBits, 10);
 
@@ -106,6 +95,186 @@ HandCategory Categorise(const FiveCards& hand, int lowestPayingPair) {
     return HandCategory::Nothing;
 }
 
+constexpr std::uint64_t Choose(int n, int k) {
+    if (k < 0 || k > n) {
+        return 0;
+    }
+    std::uint64_t result = 1;
+    for (int i = 1; i <= k; ++i) {
+        result = result * static_cast<std::uint64_t>(n - k + i) / static_cast<std::uint64_t>(i);
+    }
+    return result;
+}
+
+/// Counts the draws of a hold by category without enumerating the draws one by one. The
+/// category of a final hand depends on its rank counts, its wild cards and whether its natural
+/// cards share a suit. So the draws are first grouped by the ranks they bring (a rank drawn m
+/// times out of the a cards of it left in the deck stands for C(a, m) draws) and each group is
+/// categorised as if its suits were mixed; then the few draws that leave every natural card in
+/// one suit are enumerated and moved to the category they really have.
+class DrawCounter {
+public:
+    DrawCounter(const FiveCards& dealt, HoldMask hold, int lowestPayingPair)
+        : lowestPayingPair_(lowestPayingPair) {
+        std::array<bool, kDeckSize> dealtCard{};
+        for (const DeckCard code : dealt) {
+            dealtCard[code] = true;
+        }
+        for (int code = 0; code < kDeckSize; ++code) {
+            if (dealtCard[code]) {
+                continue;
+            }
+            if (IsWildCode(static_cast<DeckCard>(code))) {
+                ++leftWilds_;
+            } else {
+                ++left_[RankOfCode(static_cast<DeckCard>(code))];
+            }
+        }
+        int kept = 0;
+        keptSuits_ = 0;
+        for (int i = 0; i < 5; ++i) {
+            if (((hold >> i) & 1u) == 0) {
+                continue;
+            }
+            ++kept;
+            const DeckCard code = dealt[i];
+            if (IsWildCode(code)) {
+                ++kept_.wilds;
+            } else {
+                ++kept_.counts[RankOfCode(code)];
+                ++kept_.naturals;
+                keptSuits_ |= 1u << SuitIndexOfCode(code);
+            }
+        }
+        toDraw_ = 5 - kept;
+        for (int code = 0; code < kDeckSize; ++code) {
+            if (!dealtCard[code]) {
+                rest_[restCount_++] = static_cast<DeckCard>(code);
+            }
+        }
+    }
+
+    DrawTally Count() {
+        tally_ = {};
+        hand_ = kept_;
+        CountRankGroups(2, toDraw_, 1);
+        CorrectOneSuitDraws();
+        return tally_;
+    }
+
+private:
+    /// Ranks from `rank` on (15 stands for the wild cards) bring `remaining` more cards;
+    /// `ways` draws share the ranks chosen so far.
+    void CountRankGroups(int rank, int remaining, std::uint64_t ways) {
+        if (remaining == 0) {
+            tally_[static_cast<int>(CategoriseCounts(hand_, false, lowestPayingPair_))] += ways;
+            return;
+        }
+        if (rank == 15) {
+            if (remaining <= leftWilds_) {
+                hand_.wilds += remaining;
+                tally_[static_cast<int>(CategoriseCounts(hand_, false, lowestPayingPair_))] +=
+                    ways * Choose(leftWilds_, remaining);
+                hand_.wilds -= remaining;
+            }
+            return;
+        }
+        const int most = std::min(remaining, left_[rank]);
+        for (int m = 0; m <= most; ++m) {
+            hand_.counts[rank] = static_cast<std::uint8_t>(kept_.counts[rank] + m);
+            hand_.naturals += m;
+            CountRankGroups(rank + 1, remaining - m, ways * Choose(left_[rank], m));
+            hand_.naturals -= m;
+        }
+        hand_.counts[rank] = kept_.counts[rank];
+    }
+
+    /// The draws after which every natural card of the hand is of one suit were counted above
+    /// as mixed; each moves to its one-suit category.
+    void CorrectOneSuitDraws() {
+        if (std::popcount(keptSuits_) > 1) {
+            return;
+        }
+        for (int suit = 0; suit < 4; ++suit) {
+            if (keptSuits_ != 0 && keptSuits_ != (1u << suit)) {
+                continue;
+            }
+            // With no natural card kept, a draw of wild cards only would fit every suit; a
+            // hand holds at most two wild cards, so at least three natural cards are drawn
+            // and each such draw belongs to exactly one suit.
+            std::array<DeckCard, kDeckSize> pool{};
+            int poolCount = 0;
+            for (int i = 0; i < restCount_; ++i) {
+                const DeckCard code = rest_[i];
+                if (IsWildCode(code) || SuitIndexOfCode(code) == suit) {
+                    pool[poolCount++] = code;
+                }
+            }
+            hand_ = kept_;
+            CorrectFrom(pool, poolCount, 0, toDraw_);
+        }
+    }
+
+    void CorrectFrom(const std::array<DeckCard, kDeckSize>& pool, int poolCount, int from,
+                     int remaining) {
+        if (remaining == 0) {
+            --tally_[static_cast<int>(CategoriseCounts(hand_, false, lowestPayingPair_))];
+            ++tally_[static_cast<int>(CategoriseCounts(hand_, true, lowestPayingPair_))];
+            return;
+        }
+        for (int i = from; i <= poolCount - remaining; ++i) {
+            const DeckCard code = pool[i];
+            if (IsWildCode(code)) {
+                ++hand_.wilds;
+            } else {
+                ++hand_.counts[RankOfCode(code)];
+                ++hand_.naturals;
+            }
+            CorrectFrom(pool, poolCount, i + 1, remaining - 1);
+            if (IsWildCode(code)) {
+                --hand_.wilds;
+            } else {
+                --hand_.counts[RankOfCode(code)];
+                --hand_.naturals;
+            }
+        }
+    }
+
+    int lowestPayingPair_;
+    RankCounts kept_;
+    RankCounts hand_;
+    unsigned keptSuits_ = 0;
+    std::array<int, 15> left_{};  ///< cards of each rank still in the deck
+    int leftWilds_ = 0;
+    int toDraw_ = 0;
+    std::array<DeckCard, kDeckSize> rest_{};
+    int restCount_ = 0;
+    DrawTally tally_{};
+};
+
+}  // namespace
+
+HandCategory Categorise(const FiveCards& hand, int lowestPayingPair) {
+    RankCounts counts;
+    int suit = -1;
+    bool oneSuit = true;
+    for (const DeckCard code : hand) {
+        if (IsWildCode(code)) {
+            ++counts.wilds;
+            continue;
+        }
+        ++counts.counts[RankOfCode(code)];
+        ++counts.naturals;
+        const int cardSuit = SuitIndexOfCode(code);
+        if (suit < 0) {
+            suit = cardSuit;
+        } else if (cardSuit != suit) {
+            oneSuit = false;
+        }
+    }
+    return CategoriseCounts(counts, oneSuit, lowestPayingPair);
+}
+
 std::optional<std::string> CheckDealtCards(const FiveCards& dealt) {
     for (std::size_t i = 0; i < dealt.size(); ++i) {
         if (dealt[i] >= kDeckSize) {
@@ -121,49 +290,16 @@ std::optional<std::string> CheckDealtCards(const FiveCards& dealt) {
     return std::nullopt;
 }
 
+DrawTally CountDraws(const FiveCards& dealt, HoldMask hold, int lowestPayingPair) {
+    return DrawCounter(dealt, hold, lowestPayingPair).Count();
+}
+
 double ExpectedReturn(const FiveCards& dealt, HoldMask hold, const PayTable& table) {
-    FiveCards hand{};
-    int kept = 0;
-    for (int i = 0; i < 5; ++i) {
-        if ((hold >> i) & 1u) {
-            hand[kept++] = dealt[i];
-        }
-    }
-    std::array<DeckCard, kDeckSize> rest{};
-    int restCount = 0;
-    for (int code = 0; code < kDeckSize; ++code) {
-        if (std::find(dealt.begin(), dealt.end(), code) == dealt.end()) {
-            rest[restCount++] = static_cast<DeckCard>(code);
-        }
-    }
-    // Every draw of (5 - kept) of the rest, in increasing index order, counted by category.
-    std::array<std::uint64_t, kHandCategoryCount> tally{};
+    const DrawTally tally = CountDraws(dealt, hold, table.lowestPayingPair);
     std::uint64_t draws = 0;
-    const int toDraw = 5 - kept;
-    std::array<int, 5> index{};
-    for (int i = 0; i < toDraw; ++i) {
-        index[i] = i;
-    }
-    while (true) {
-        for (int i = 0; i < toDraw; ++i) {
-            hand[kept + i] = rest[index[i]];
-        }
-        ++tally[static_cast<int>(Categorise(hand, table.lowestPayingPair))];
-        ++draws;
-        int i = toDraw - 1;
-        while (i >= 0 && index[i] == restCount - toDraw + i) {
-            --i;
-        }
-        if (i < 0) {
-            break;
-        }
-        ++index[i];
-        for (int j = i + 1; j < toDraw; ++j) {
-            index[j] = index[j - 1] + 1;
-        }
-    }
     double total = 0;
     for (int category = 0; category < kHandCategoryCount; ++category) {
+        draws += tally[category];
         total += static_cast<double>(tally[category]) * table.multipliers[category];
     }
     return total / static_cast<double>(draws);

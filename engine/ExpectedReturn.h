@@ -57,6 +57,13 @@ HandCategory Categorise(const FiveCards& hand, int lowestPayingPair);
 using HoldMask = std::uint8_t;
 inline constexpr int kHoldCount = 32;
 
+/// How many of a hold's draws end in each category, indexed by HandCategory.
+using DrawTally = std::array<std::uint64_t, kHandCategoryCount>;
+
+/// Every draw of (5 - kept) cards from the 49 not dealt, each once, counted by the category
+/// of the final hand: exact, C(49, 5 - kept) draws in all.
+DrawTally CountDraws(const FiveCards& dealt, HoldMask hold, int lowestPayingPair);
+
 /// The expected payout per unit bet of keeping `hold` of `dealt` and drawing the rest from the
 /// 49 cards not dealt, each draw equally likely: exact, over every possible draw (1,906,884 of
 /// them when nothing is kept).

@@ -258,6 +258,85 @@ TEST(ExpectedReturn, AgreesWithTheBruteForceRulesOverEveryDraw) {
     }
 }
 
+/// Every draw of a hold enumerated one by one and categorised: the plain way, to hold the
+/// counting against.
+engine::DrawTally EnumerateDraws(const FiveCards& dealt, engine::HoldMask hold,
+                                 int lowestPayingPair) {
+    FiveCards hand{};
+    int kept = 0;
+    for (int i = 0; i < 5; ++i) {
+        if ((hold >> i) & 1u) {
+            hand[kept++] = dealt[i];
+        }
+    }
+    std::vector<DeckCard> rest;
+    for (int code = 0; code < engine::kDeckSize; ++code) {
+        if (std::find(dealt.begin(), dealt.end(), code) == dealt.end()) {
+            rest.push_back(static_cast<DeckCard>(code));
+        }
+    }
+    engine::DrawTally tally{};
+    const int toDraw = 5 - kept;
+    const int n = static_cast<int>(rest.size());
+    std::array<int, 5> index{0, 1, 2, 3, 4};
+    while (true) {
+        for (int i = 0; i < toDraw; ++i) {
+            hand[kept + i] = rest[index[i]];
+        }
+        ++tally[static_cast<int>(Categorise(hand, lowestPayingPair))];
+        int i = toDraw - 1;
+        while (i >= 0 && index[i] == n - toDraw + i) {
+            --i;
+        }
+        if (i < 0) {
+            break;
+        }
+        ++index[i];
+        for (int j = i + 1; j < toDraw; ++j) {
+            index[j] = index[j - 1] + 1;
+        }
+    }
+    return tally;
+}
+
+// The draws are counted in groups, not one by one; every category's count must still be
+// exactly that of enumerating each draw, for every hold. The hands cover no, one and two wild
+// cards, kept cards of one suit (where the one-suit draws are corrected) and of several, and
+// pairs of every paying rank.
+TEST(CountDraws, EqualsEveryDrawEnumeratedForAll32Holds) {
+    std::vector<FiveCards> hands = {
+        Cards({"AS", "KS", "QS", "JS", "TS"}), Cards({"AS", "KS", "W", "7D", "2C"}),
+        Cards({"9H", "9D", "W", "W", "3C"}),   Cards({"5C", "6C", "7C", "8C", "W"}),
+        Cards({"KH", "KD", "4S", "4C", "W"}),  Cards({"2D", "2H", "2S", "2C", "W"}),
+        Cards({"AH", "2H", "3H", "4H", "5D"}), Cards({"W", "W", "TD", "JD", "QD"}),
+    };
+    std::mt19937 random(5413);
+    std::array<DeckCard, engine::kDeckSize> deck{};
+    for (int i = 0; i < engine::kDeckSize; ++i) deck[i] = static_cast<DeckCard>(i);
+    for (int sample = 0; sample < 6; ++sample) {
+        std::shuffle(deck.begin(), deck.end(), random);
+        FiveCards hand{};
+        std::copy_n(deck.begin(), 5, hand.begin());
+        hands.push_back(hand);
+    }
+    for (const int lowestPayingPair : {13, 11}) {
+        for (const FiveCards& dealt : hands) {
+            for (int hold = 0; hold < engine::kHoldCount; ++hold) {
+                // Holding nothing enumerates 1.9 million draws; once a pay rule is enough.
+                if (hold == 0 && lowestPayingPair != 13) {
+                    continue;
+                }
+                const auto mask = static_cast<engine::HoldMask>(hold);
+                ASSERT_EQ(engine::CountDraws(dealt, mask, lowestPayingPair),
+                          EnumerateDraws(dealt, mask, lowestPayingPair))
+                    << "cards " << int(dealt[0]) << " " << int(dealt[1]) << " " << int(dealt[2])
+                    << " " << int(dealt[3]) << " " << int(dealt[4]) << " hold " << hold
+                    << ", pairs from " << lowestPayingPair;
+            }
+        }
+    }
+}
+
 TEST(ExpectedReturn, APayTableChangesTheReturn) {
     PayTable table;
     const FiveCards dealt = Cards({"QS", "QD", "7H", "4C", "2D"});
