@@ -16,7 +16,7 @@ import sys
 # the module they complete.
 FLOORS = [
     ["platform"],
-    ["platform/x11", "platform/sim", "res"],
+    ["platform/x11", "platform/sim", "platform/win32", "res"],
     ["image"],
     ["recog", "config", "gamestate", "input", "ticker"],
     ["config/posix", "config/qt", "ticker/posix", "ticker/download", "ticker/qt", "engine"],
