@@ -1,12 +1,19 @@
 // zindle-tool hold: what the hold strategy does with a hand, click by click.
+#include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstddef>
+#include <cstdio>
+#include <numeric>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "Command.h"
+#include "engine/BestHold.h"
 #include "engine/Card.h"
 #include "engine/HoldStrategy.h"
 
@@ -22,8 +29,13 @@ constexpr int kCardY = 1;
 constexpr platform::Point kDealDrawPoint{0, 0};
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: zindle-tool hold C1 C2 C3 C4 C5\n"
+    out << "usage: zindle-tool hold [--best [--all]] C1 C2 C3 C4 C5\n"
            "  Prints the 1-based positions the hold strategy clicks, in order, then 'draw'.\n"
+           "  --best  the hold with the highest expected return for the default pay table\n"
+           "          instead: its positions not yet held, left to right, then 'draw' (ties go\n"
+           "          to the rules' hold, else to fewer cards; held cards stay held)\n"
+           "  --all   with --best: all 32 holds with their expected return per unit bet,\n"
+           "          best first, the chosen one and the rules' one marked\n"
            "  A card is a rank (2-9, 10 or T, J, Q, K, A, ? = unrecognised) then a suit\n"
            "  (C, S, H, D, ? = unrecognised), case-insensitive, optionally followed by\n"
            "  '*' (already held) and/or 'w' (wild). Example: zindle-tool hold AH KH QH JH 9H\n";
@@ -103,29 +115,103 @@ std::optional<engine::card> ParseCard(std::string_view token) {
     return result;
 }
 
+std::string Positions(engine::HoldMask hold) {
+    std::string text;
+    for (int i = 0; i < 5; ++i) {
+        if ((hold >> i) & 1u) {
+            text += (text.empty() ? "" : " ") + std::to_string(i + 1);
+        }
+    }
+    return text.empty() ? "none" : text;
+}
+
+int PrintBestHold(const engine::Hand& hand, bool all, std::ostream& out, std::ostream& err) {
+    const engine::PayTable table;
+    const std::optional<engine::BestHoldChoice> choice = engine::EvaluateHolds(hand, table);
+    if (!choice) {
+        err << "zindle-tool hold: --best needs five known, different cards (at most two "
+               "wild)\n";
+        return kExitBadInput;
+    }
+    if (!all) {
+        const engine::HoldMask toClick = choice->bestHold & ~engine::HeldMask(hand);
+        std::string clicks;
+        for (int i = 0; i < 5; ++i) {
+            if ((toClick >> i) & 1u) {
+                clicks += std::to_string(i + 1) + " ";
+            }
+        }
+        out << clicks << "draw\n";
+        return kExitOk;
+    }
+    // Best first; equal returns in the order the tie rule prefers them.
+    std::vector<int> holds(engine::kHoldCount);
+    std::iota(holds.begin(), holds.end(), 0);
+    const auto rank = [&](int hold) {
+        return std::make_tuple(-choice->returns.byHold[hold], hold != choice->bestHold,
+                               hold != choice->rulesHold, std::popcount(unsigned(hold)), hold);
+    };
+    std::stable_sort(holds.begin(), holds.end(), [&](int a, int b) { return rank(a) < rank(b); });
+    for (const int hold : holds) {
+        char line[96];
+        std::snprintf(line, sizeof(line), "%-10s %12.9f", Positions(hold).c_str(),
+                      choice->returns.byHold[hold]);
+        std::string marks;
+        if (hold == choice->bestHold) {
+            marks += " best";
+        }
+        if (hold == choice->rulesHold) {
+            marks += " rules";
+        }
+        out << line << marks << "\n";
+    }
+    return kExitOk;
+}
+
 }  // namespace
 
 int RunHold(CommandArgs args, std::ostream& out, std::ostream& err) {
+    bool best = false;
+    bool all = false;
+    std::vector<std::string> cards;
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
             PrintUsage(out);
             return kExitOk;
         }
+        if (arg == "--best") {
+            best = true;
+        } else if (arg == "--all") {
+            all = true;
+        } else if (arg.size() > 2 && arg.rfind("--", 0) == 0) {
+            err << "zindle-tool hold: unknown option '" << arg << "'\n";
+            return kExitBadInput;
+        } else {
+            cards.push_back(arg);
+        }
     }
-    if (args.size() != kHandSize) {
-        err << "zindle-tool hold: expected 5 cards, got " << args.size() << "\n";
+    if (all && !best) {
+        err << "zindle-tool hold: --all goes with --best\n";
+        return kExitBadInput;
+    }
+    if (cards.size() != kHandSize) {
+        err << "zindle-tool hold: expected 5 cards, got " << cards.size() << "\n";
         return kExitBadInput;
     }
     engine::Hand hand;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::optional<engine::card> parsed = ParseCard(args[i]);
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        std::optional<engine::card> parsed = ParseCard(cards[i]);
         if (!parsed) {
-            err << "zindle-tool hold: bad card '" << args[i] << "'\n";
+            err << "zindle-tool hold: bad card '" << cards[i] << "'\n";
             return kExitBadInput;
         }
         parsed->x = static_cast<int>(i) + 1;
         parsed->y = kCardY;
         hand.push_back(*parsed);
+    }
+
+    if (best) {
+        return PrintBestHold(hand, all, out, err);
     }
 
     // As in the game: each clicked card shows as held before the next decision.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/BestHold.h"
 #include "engine/ExpectedReturn.h"
 
 namespace {
@@ -355,6 +356,81 @@ TEST(AllHoldReturns, FindsTheBestHoldOfAll32) {
     for (int hold = 0; hold < engine::kHoldCount; ++hold) {
         EXPECT_LE(fourToRoyal.byHold[hold], fourToRoyal.byHold[fourToRoyal.best]) << hold;
     }
+}
+
+// --- the best hold ---------------------------------------------------------------------------
+
+engine::HoldReturns Returns(std::initializer_list<std::pair<int, double>> values) {
+    engine::HoldReturns returns;
+    returns.byHold.fill(0.1);
+    for (const auto& [hold, value] : values) {
+        returns.byHold[hold] = value;
+    }
+    return returns;
+}
+
+TEST(ChooseBestHold, TiesGoToTheRulesThenToFewerCards) {
+    struct Case {
+        const char* name;
+        engine::HoldReturns returns;
+        engine::HoldMask rules;
+        engine::HoldMask kept;
+        engine::HoldMask expected;
+    };
+    const Case cases[] = {
+        {"a single best", Returns({{0b00110, 2.0}}), 0b00001, 0, 0b00110},
+        {"the rules among the best", Returns({{0b00110, 2.0}, {0b11100, 2.0}}), 0b11100, 0,
+         0b11100},
+        {"the rules not among the best: fewer cards", Returns({{0b01110, 2.0}, {0b10001, 2.0}}),
+         0b00001, 0, 0b10001},
+        {"equal size: the lower mask", Returns({{0b01100, 2.0}, {0b00011, 2.0}}), 0b10000, 0,
+         0b00011},
+        {"equal within rounding", Returns({{0b00111, 2.0}, {0b00011, 2.0 + 1e-15}}), 0b00111, 0,
+         0b00111},
+        {"held cards stay held", Returns({{0b00110, 2.0}, {0b00101, 1.5}}), 0b00001, 0b00001,
+         0b00101},
+        {"the rules' hold is kept only if it keeps the held cards",
+         Returns({{0b00110, 2.0}, {0b10110, 2.0}}), 0b00110, 0b10000, 0b10110},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(int(engine::ChooseBestHold(c.returns, c.rules, c.kept)), int(c.expected))
+            << c.name;
+    }
+}
+
+TEST(EvaluateHolds, ChoosesTheHighestReturnAndKnowsTheRules) {
+    const PayTable table;
+    std::mt19937 random(77);
+    std::array<DeckCard, engine::kDeckSize> deck{};
+    for (int i = 0; i < engine::kDeckSize; ++i) deck[i] = static_cast<DeckCard>(i);
+    for (int sample = 0; sample < 40; ++sample) {
+        std::shuffle(deck.begin(), deck.end(), random);
+        FiveCards dealt{};
+        std::copy_n(deck.begin(), 5, dealt.begin());
+        // The two wild cards are alike: a hand read from the table numbers them in order.
+        int wilds = 0;
+        for (DeckCard& code : dealt) {
+            if (engine::IsWildCode(code)) {
+                code = static_cast<DeckCard>(engine::kFirstWildCode + wilds++);
+            }
+        }
+        const engine::Hand hand = engine::HandOf(dealt);
+        ASSERT_EQ(engine::DeckCardsOf(hand), dealt);
+        const auto choice = engine::EvaluateHolds(hand, table);
+        ASSERT_TRUE(choice.has_value());
+        const double best = *std::max_element(choice->returns.byHold.begin(),
+                                              choice->returns.byHold.end());
+        EXPECT_NEAR(choice->returns.byHold[choice->bestHold], best, 1e-12) << sample;
+        EXPECT_LE(choice->returns.byHold[choice->rulesHold], best + 1e-12) << sample;
+        EXPECT_EQ(choice->rulesHold, engine::RulesHold(hand)) << sample;
+    }
+    // A hand that cannot have been dealt is not evaluated.
+    engine::Hand unread = engine::HandOf(Cards({"AS", "KS", "QS", "JS", "TS"}));
+    unread[2].rank = engine::kRankUnknown;
+    EXPECT_FALSE(engine::EvaluateHolds(unread, table).has_value());
+    engine::Hand twice = engine::HandOf(Cards({"AS", "KS", "QS", "JS", "TS"}));
+    twice[1] = twice[0];
+    EXPECT_FALSE(engine::EvaluateHolds(twice, table).has_value());
 }
 
 TEST(CheckDealtCards, NamesTheFault) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +72,60 @@ TEST(HoldCommandTest, BadInputExitsTwoWithOneLineNamingIt) {
         EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
         ASSERT_FALSE(run.err.empty());
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+    }
+}
+
+TEST(HoldCommandTest, BestPrintsTheHighestReturnsCardsThenDraw) {
+    const GoodCase cases[] = {
+        // Four to a royal: the rules and the best agree.
+        {{"--best", "AS", "KS", "QS", "JS", "2C"}, "1 2 3 4 draw\n"},
+        // A dealt royal flush is kept whole.
+        {{"--best", "AS", "KS", "QS", "JS", "TS"}, "1 2 3 4 5 draw\n"},
+        // The option may come after the cards; a held ace stays held and is not clicked again.
+        {{"AS*", "2D", "3H", "4S", "5C", "--best"}, "2 3 4 5 draw\n"},
+    };
+    for (const GoodCase& c : cases) {
+        const HoldRun run = Hold(c.cards);
+        EXPECT_EQ(run.exitCode, kExitOk) << c.printed;
+        EXPECT_EQ(run.out, c.printed);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(HoldCommandTest, AllListsThe32HoldsBestFirst) {
+    const HoldRun run = Hold({"--best", "--all", "AS", "KS", "QS", "7D", "2Cw"});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    std::istringstream lines(run.out);
+    std::string line;
+    std::vector<std::string> holds;
+    std::vector<double> returns;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line.substr(10));
+        double value = 0;
+        fields >> value;
+        holds.push_back(line.substr(0, 10));
+        returns.push_back(value);
+    }
+    ASSERT_EQ(holds.size(), 32u) << run.out;
+    EXPECT_TRUE(std::is_sorted(returns.rbegin(), returns.rend())) << run.out;
+    EXPECT_NE(run.out.find("1 2 3 5 "), std::string::npos);
+    EXPECT_NE(run.out.substr(0, run.out.find('\n')).find(" best"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("none "), std::string::npos) << "the hold of no card is listed";
+}
+
+TEST(HoldCommandTest, BestRefusesAHandThatCannotBeEvaluated) {
+    const BadCase cases[] = {
+        {{"--best", "??", "5D", "8H", "TS", "KC"}, "five known"},      // an unread card
+        {{"--best", "5D", "5D", "8H", "TS", "KC"}, "different"},       // the same card twice
+        {{"--best", "2Cw", "3Cw", "4Cw", "TS", "KC"}, "at most two"},  // three wild cards
+        {{"--all", "AS", "KS", "QS", "JS", "2C"}, "--all goes with --best"},
+        {{"--fast", "AS", "KS", "QS", "JS", "2C"}, "'--fast'"},
+    };
+    for (const BadCase& c : cases) {
+        const HoldRun run = Hold(c.cards);
+        EXPECT_EQ(run.exitCode, kExitBadInput) << c.named;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
     }
 }
 
