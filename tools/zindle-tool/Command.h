@@ -27,6 +27,7 @@ int RunRead(CommandArgs args, std::ostream& out, std::ostream& err);
 int RunCoach(CommandArgs args, std::ostream& out, std::ostream& err);
 int RunCalibration(CommandArgs args, std::ostream& out, std::ostream& err);
 int RunCalibrate(CommandArgs args, std::ostream& out, std::ostream& err);
+int RunAnalyse(CommandArgs args, std::ostream& out, std::ostream& err);
 
 /// The user's calibration folder ($XDG_DATA_HOME/runevault-zindle/calibration, else under
 /// $HOME/.local/share); nothing when neither variable is usable.

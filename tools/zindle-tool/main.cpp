@@ -22,6 +22,7 @@ constexpr Subcommand kSubcommands[] = {
     {"calibrate", "learn the game's pictures and fonts from screenshots", tool::RunCalibrate},
     {"calibration", "check or reset the calibration folder", tool::RunCalibration},
     {"coach", "the hands the companion saw played and what differing holds cost", tool::RunCoach},
+    {"analyse", "the return of the rules and of the best hold over every deal", tool::RunAnalyse},
 };
 
 void PrintUsage(std::ostream& out) {
