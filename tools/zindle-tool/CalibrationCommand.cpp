@@ -55,6 +55,14 @@ int AddGlyph(CommandArgs args, std::ostream& out, std::ostream& err) {
     const config::FileContents existing =
         config::ReadWholeFile(glyphFile, static_cast<std::size_t>(screen::kMaxGlyphFileBytes));
     std::string error;
+    // Only a file that is not there starts from the built-ins: one that is there but cannot be
+    // read holds glyphs of its own, and writing the built-ins plus one glyph would lose them.
+    if (existing.status == config::FileContents::Status::Failed) {
+        err << "zindle-tool calibration: " << glyphFile.string()
+            << ": cannot be read (not a regular file of at most " << screen::kMaxGlyphFileBytes
+            << " bytes, or no permission); nothing added, the file is left as it is\n";
+        return kExitFailure;
+    }
     if (existing.status == config::FileContents::Status::Ok &&
         !screen::ParseGlyphFile(existing.bytes, sets, error)) {
         err << "zindle-tool calibration: " << glyphFile.string() << ": " << error
