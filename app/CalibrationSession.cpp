@@ -447,7 +447,7 @@ std::string CalibrationSession::Summary(std::size_t index) const {
 }
 
 std::vector<std::string> CalibrationSession::ReadBack(const screen::CalibrationSet& set) const {
-    screen::InstallCalibration(set);
+    const screen::ScopedCalibration inForce(set);
     // A table whose only landmark is a bar keeps the kind a running reader already had: such
     // a capture is read after one of a table found by another landmark, as it would be live.
     const platform::Image24* primer = nullptr;
@@ -499,11 +499,15 @@ std::vector<std::string> CalibrationSession::ReadBack(const screen::CalibrationS
             }
         }
     }
-    screen::ResetCalibration();
     return lines;
 }
 
 bool CalibrationSession::Finish(screen::CalibrationSet& set,
+                                std::vector<std::string>& disagreements) const {
+    return Finish({}, set, disagreements);
+}
+
+bool CalibrationSession::Finish(const screen::CalibrationSet& base, screen::CalibrationSet& set,
                                 std::vector<std::string>& disagreements) const {
     set = {};
     disagreements.clear();
@@ -514,7 +518,8 @@ bool CalibrationSession::Finish(screen::CalibrationSet& set,
     // The reader's own tolerances first; exact ones when two learnt glyphs are too alike.
     constexpr int kTolerances[][2] = {{2, 1}, {0, 0}};
     for (const auto& tolerance : kTolerances) {
-        screen::CalibrationSet candidate = calibrator_.Build(tolerance[0], tolerance[1]);
+        screen::CalibrationSet candidate =
+            screen::MergeCalibration(base, calibrator_.Build(tolerance[0], tolerance[1]));
         disagreements = ReadBack(candidate);
         if (disagreements.empty()) {
             set = std::move(candidate);

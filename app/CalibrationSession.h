@@ -49,12 +49,15 @@ public:
     /// What the last capture added taught, for the dialog's status ("anchor 530,530 found by
     /// its colours; landmark: table corner; held marker; 5 ranks").
     std::string LastSummary() const;
-    /// Builds the calibration and reads every capture back with it. True with `set` when every
-    /// typed value is read back exactly; otherwise `disagreements` holds one line per capture
-    /// and field ("capture 4: cards: read 4D KH 6S KC 2D, typed 4D KH* 6S KC 2D") and `set`
-    /// is left empty. Does not leave the calibration installed: the built-ins are in force
-    /// afterwards, so the caller loads the user's folder again (saved or not). Main thread,
-    /// between reader ticks.
+    /// Builds the calibration the captures teach over `base` (the calibration saved so far, as
+    /// MergeCalibration puts them together) and reads every capture back with it. True with
+    /// `set`, the merged calibration, when every typed value is read back exactly; otherwise
+    /// `disagreements` holds one line per capture and field ("capture 4: cards: read 4D KH 6S
+    /// KC 2D, typed 4D KH* 6S KC 2D") and `set` is left empty. The calibration installed
+    /// before is in force again afterwards. Main thread, between reader ticks.
+    bool Finish(const screen::CalibrationSet& base, screen::CalibrationSet& set,
+                std::vector<std::string>& disagreements) const;
+    /// Finish over nothing saved: the built-ins.
     bool Finish(screen::CalibrationSet& set, std::vector<std::string>& disagreements) const;
 
 private:

@@ -779,6 +779,19 @@ CalibrationLoad LoadCalibration(const fs::path& folder) {
     return load;
 }
 
+CalibrationSet InstalledCalibration() {
+    CalibrationSet set;
+    set.templates = CalibratedTemplatesInForce();
+    set.glyphSets = recog::CalibratedGlyphSetsInForce();
+    return set;
+}
+
+ScopedCalibration::ScopedCalibration(const CalibrationSet& set) : before_(InstalledCalibration()) {
+    InstallCalibration(set);
+}
+
+ScopedCalibration::~ScopedCalibration() { InstallCalibration(before_); }
+
 CalibrationSet MergeCalibration(const CalibrationSet& base, const CalibrationSet& learnt) {
     CalibrationSet merged;
     merged.templates = base.templates;

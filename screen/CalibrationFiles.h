@@ -103,6 +103,25 @@ void ResetCalibration();
 /// for whatever it lacks). Main thread, between reader ticks.
 void InstallCalibration(const CalibrationSet& set);
 
+/// The calibration installed now (what InstallCalibration or LoadCalibration put in force).
+/// Main thread.
+CalibrationSet InstalledCalibration();
+
+/// Installs a calibration for as long as it lives, and puts back the one installed before on
+/// every way out of the scope, an exception included: a read with pictures that are not the
+/// user's (a read-back before a save) never leaves them in force. Main thread, between reader
+/// ticks.
+class ScopedCalibration {
+public:
+    explicit ScopedCalibration(const CalibrationSet& set);
+    ~ScopedCalibration();
+    ScopedCalibration(const ScopedCalibration&) = delete;
+    ScopedCalibration& operator=(const ScopedCalibration&) = delete;
+
+private:
+    CalibrationSet before_;
+};
+
 /// The calibration in force after `learnt` is saved over `base`: every picture of `learnt`
 /// replaces the one of its id, the others of `base` stay; a glyph set both hold keeps every
 /// glyph of `base` behind the glyphs of `learnt` (which the reader tries first, and which

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -336,6 +337,56 @@ TEST_F(CalibrateCommandTest, CheckListsWhatIsInForceAndResetRemovesOnlyCalibrati
     EXPECT_TRUE(fs::exists(calibration / "notes.txt"));
     EXPECT_FALSE(fs::exists(calibration / "157.bmp"));
     EXPECT_NE(Read(kAlt / "cal-5-draw.png", calibration).find("anchor=0,0\n"), std::string::npos);
+}
+
+/// The regular files directly in `dir` with their bytes.
+std::map<std::string, std::string> FolderBytes(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().filename().string()] = ReadFile(entry.path());
+        }
+    }
+    return files;
+}
+
+// One more screenshot calibrated into a complete folder teaches what it shows and keeps the
+// rest; restore puts the folder back byte for byte.
+TEST_F(CalibrateCommandTest, OneMoreScreenshotKeepsTheFolderAndRestorePutsItBack) {
+    const fs::path calibration = folder_ / "calibration";
+    std::vector<std::string> names(std::begin(kShots), std::end(kShots));
+    ASSERT_EQ(Calibrate(calibration, ShotArgs(kAlt, names)), 0) << err_.str();
+    const std::map<std::string, std::string> full = FolderBytes(calibration);
+    ASSERT_EQ(full.size(), 28u);
+
+    ASSERT_EQ(Calibrate(calibration, ShotArgs(kAlt, {"cal-11-draw"})), 0) << err_.str();
+    std::ostringstream check;
+    std::ostringstream err;
+    const std::vector<std::string> checkArgs = {"check", calibration.string()};
+    EXPECT_EQ(tool::RunCalibration(checkArgs, check, err), 0) << check.str();
+    EXPECT_NE(check.str().find("summary=Calibration: 27 pictures, 3 fonts\n"), std::string::npos)
+        << check.str();
+    EXPECT_NE(Read(kAlt / "cal-5-draw.png", calibration).find("cards=KH 5S* 4C 10D 9H\n"),
+              std::string::npos);
+
+    std::ostringstream restored;
+    const std::vector<std::string> restoreArgs = {"restore", calibration.string()};
+    EXPECT_EQ(tool::RunCalibration(restoreArgs, restored, err), 0) << err.str();
+    EXPECT_NE(restored.str().find("restored 28 calibration files"), std::string::npos)
+        << restored.str();
+    EXPECT_EQ(FolderBytes(calibration), full);
+}
+
+TEST_F(CalibrateCommandTest, RestoreWithoutAPreviousCalibrationChangesNothing) {
+    const fs::path calibration = folder_ / "calibration";
+    fs::create_directories(calibration);
+    std::ofstream(calibration / "glyphs.txt") << "# mine";
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string> args = {"restore", calibration.string()};
+    EXPECT_EQ(tool::RunCalibration(args, out, err), 1);
+    EXPECT_NE(err.str().find("no previous calibration"), std::string::npos) << err.str();
+    EXPECT_EQ(ReadFile(calibration / "glyphs.txt"), "# mine");
 }
 
 TEST_F(CalibrateCommandTest, MoreThanTwelveScreenshotsAreBadInput) {

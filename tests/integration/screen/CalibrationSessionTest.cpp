@@ -221,6 +221,28 @@ TEST_F(CalibrationSessionTest, ElevenAltShotsWithTypedValuesReadEveryAltState) {
     EXPECT_EQ(Lines(misreads), "");
 }
 
+// The read-back installs the new pictures only while it reads: whatever was in force before
+// (the user's folder, loaded at start-up) is in force again afterwards.
+TEST_F(CalibrationSessionTest, FinishLeavesThePicturesInForceBeforeItInForce) {
+    screen::CalibrationSet user;
+    screen::CxImage corner = *screen::BuiltInTemplate(screen::kTableCorner);
+    corner.SetPixel(0, 0, screen::MakeColour(1, 2, 3));
+    user.templates.emplace(screen::kTableCorner, corner);
+    screen::InstallCalibration(user);
+
+    app::CalibrationSession session;
+    std::string error;
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(session.Add(Shots()[i].picture, Shots()[i].typed, error)) << error;
+    }
+    screen::CalibrationSet set;
+    std::vector<std::string> disagreements;
+    session.Finish(set, disagreements);
+    EXPECT_EQ(screen::LoadTemplate(screen::kTableCorner)->PixelColor(0, 0),
+              corner.PixelColor(0, 0));
+    EXPECT_EQ(screen::InstalledCalibration().templates.size(), 1u);
+}
+
 // The places the looks are worked out at are the reader's: a session on default-art frames
 // with only typed values gives back the built-in pictures pixel for pixel.
 TEST_F(CalibrationSessionTest, DefaultArtGivesBackTheBuiltInTemplates) {
