@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "app/ReadBack.h"
-#include "platform/sim/SimDesktop.h"
+#include "platform/PictureDesktop.h"
 #include "recog/GlyphSignature.h"
 #include "recog/GlyphTables.h"
 #include "screen/GameScreen.h"
@@ -285,7 +285,7 @@ bool TruthFromTyped(const TypedValues& typed, CaptureTruth& truth, std::string& 
 
 bool CalibrationSession::Rebuild(const std::vector<Capture>& captures,
                                  screen::Calibrator& calibrator, std::string& error) {
-    sim::SimDesktop desktop({1, 1});
+    platform::PictureDesktop desktop;  // the capture is given, never taken
     for (std::size_t i = 0; i < captures.size(); ++i) {
         screen::WindowCapture windowCapture(desktop);
         screen::CxImage image;

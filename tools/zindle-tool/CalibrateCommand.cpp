@@ -9,7 +9,7 @@
 #include "JsonValue.h"
 #include "app/ReadBack.h"
 #include "config/FileIo.h"
-#include "platform/sim/SimDesktop.h"
+#include "platform/PictureDesktop.h"
 #include "screen/CalibrationFiles.h"
 #include "screen/Calibrator.h"
 #include "image/WindowCapture.h"
@@ -302,7 +302,7 @@ int RunCalibrate(CommandArgs args, std::ostream& out, std::ostream& err) {
         captures.push_back(std::move(capture));
     }
 
-    sim::SimDesktop desktop({1, 1});
+    platform::PictureDesktop desktop;  // the capture is given, never taken
     screen::Calibrator calibrator;
     for (const Capture& capture : captures) {
         screen::WindowCapture windowCapture(desktop);
