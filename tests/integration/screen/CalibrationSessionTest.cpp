@@ -199,6 +199,9 @@ TEST_F(CalibrationSessionTest, ElevenAltShotsWithTypedValuesReadEveryAltState) {
         ASSERT_TRUE(session.Add(shot.picture, shot.typed, error)) << shot.name << ": " << error;
     }
     EXPECT_EQ(session.Count(), 11u);
+    // The captures are kept packed for the read-back: all eleven take less than one of them.
+    EXPECT_LT(session.KeptPictureBytes(),
+              static_cast<std::size_t>(Shots()[0].picture.stride) * Shots()[0].picture.height);
     EXPECT_EQ(Lines(session.Missing()), "");
     EXPECT_EQ(session.LastSummary().rfind("capture 11: anchor 550,540 found by its colours; "
                                           "landmark: the table's corner; disc",
