@@ -13,10 +13,10 @@ constexpr int kMaxRun = 129;      // repeats after a head byte of 128 or more
 }  // namespace
 
 PackedPicture::PackedPicture(const platform::Image24& picture) {
-    const bool wellFormed =
-        picture.width > 0 && picture.height > 0 && picture.stride >= 3 * picture.width &&
-        picture.bits.size() >=
-            static_cast<std::size_t>(picture.stride) * static_cast<std::size_t>(picture.height);
+    const bool wellFormed = picture.width > 0 && picture.height > 0 &&
+                            picture.stride >= 3 * picture.width &&
+                            picture.bits.size() >= static_cast<std::size_t>(picture.stride) *
+                                                       static_cast<std::size_t>(picture.height);
     if (!wellFormed) {
         return;
     }
@@ -65,23 +65,23 @@ platform::Image24 PackedPicture::Unpack() const {
     picture.width = width_;
     picture.height = height_;
     picture.stride = (3 * width_ + 3) / 4 * 4;
-    picture.bits.assign(static_cast<std::size_t>(picture.stride) * static_cast<std::size_t>(height_),
-                        0);
+    picture.bits.assign(
+        static_cast<std::size_t>(picture.stride) * static_cast<std::size_t>(height_), 0);
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     const auto put = [&picture, this](std::size_t index, const std::uint8_t* from) {
         const std::size_t row = index / static_cast<std::size_t>(width_);
         const std::size_t column = index % static_cast<std::size_t>(width_);
-        std::memcpy(picture.bits.data() + row * static_cast<std::size_t>(picture.stride) +
-                        3 * column,
-                    from, 3);
+        std::memcpy(
+            picture.bits.data() + row * static_cast<std::size_t>(picture.stride) + 3 * column, from,
+            3);
     };
     std::size_t at = 0;
     std::size_t index = 0;
     while (at < bytes_.size() && index < count) {
         const int head = bytes_[at++];
         if (head >= kMaxLiteral) {
-            const std::size_t run = std::min<std::size_t>(static_cast<std::size_t>(head - 126),
-                                                          count - index);
+            const std::size_t run =
+                std::min<std::size_t>(static_cast<std::size_t>(head - 126), count - index);
             for (std::size_t k = 0; k < run && at + 3 <= bytes_.size(); ++k) {
                 put(index++, &bytes_[at]);
             }

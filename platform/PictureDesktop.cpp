@@ -17,11 +17,11 @@ int StrideOf(int width) { return (3 * width + 3) / 4 * 4; }
 }  // namespace
 
 void PictureDesktop::Show(const Image24& picture) {
-    const bool wellFormed =
-        picture.width > 0 && picture.height > 0 && picture.width <= kMaxCaptureSide &&
-        picture.height <= kMaxCaptureSide && picture.stride >= 3 * picture.width &&
-        picture.bits.size() >=
-            static_cast<std::size_t>(picture.stride) * static_cast<std::size_t>(picture.height);
+    const bool wellFormed = picture.width > 0 && picture.height > 0 &&
+                            picture.width <= kMaxCaptureSide && picture.height <= kMaxCaptureSide &&
+                            picture.stride >= 3 * picture.width &&
+                            picture.bits.size() >= static_cast<std::size_t>(picture.stride) *
+                                                       static_cast<std::size_t>(picture.height);
     picture_ = wellFormed ? picture : Image24{};
 }
 
@@ -68,8 +68,8 @@ WindowId PictureDesktop::Parent(WindowId window) const {
 WindowId PictureDesktop::DesktopWindow() const { return kRootWindowId; }
 
 WindowId PictureDesktop::WindowAt(Point screen) const {
-    const bool inside = screen.x >= 0 && screen.y >= 0 && screen.x < picture_.width &&
-                        screen.y < picture_.height;
+    const bool inside =
+        screen.x >= 0 && screen.y >= 0 && screen.x < picture_.width && screen.y < picture_.height;
     return inside && Shown(kWindowId) ? kWindowId : kNoWindow;
 }
 

@@ -247,8 +247,8 @@ bool StagePrevious(const fs::path& folder, const FolderFiles& files, std::string
     std::error_code ec;
     fs::remove_all(staging, ec);  // left by a change cut short: ours, and never in force
     if (!fs::create_directory(staging, ec) || ec) {
-        error = "create_directory(" + staging.string() + "): " +
-                (ec ? ec.message() : std::string("already there"));
+        error = "create_directory(" + staging.string() +
+                "): " + (ec ? ec.message() : std::string("already there"));
         return false;
     }
     for (const auto& [name, bytes] : files) {
@@ -306,8 +306,7 @@ bool ChangeFiles(const fs::path& folder, const FolderFiles& current, const Folde
     std::string commitError;
     if (!CommitPrevious(folder, commitError)) {
         // The new calibration is in place; only the copy of the one before could not be kept.
-        error = "the calibration changed, but the earlier files could not be kept: " +
-                commitError;
+        error = "the calibration changed, but the earlier files could not be kept: " + commitError;
         return false;
     }
     return true;
@@ -353,8 +352,7 @@ std::vector<GlyphSetEntries> MergeGlyphSets(const std::vector<GlyphSetEntries>& 
         std::vector<std::vector<std::int32_t>> records = RecordsOf(*taught);
         const auto sameShape = [&records](const std::vector<std::int32_t>& record) {
             return std::any_of(records.begin(), records.end(), [&record](const auto& known) {
-                return std::equal(known.begin(), known.end() - 1, record.begin(),
-                                  record.end() - 1);
+                return std::equal(known.begin(), known.end() - 1, record.begin(), record.end() - 1);
             });
         };
         for (const auto& record : RecordsOf(*earlier)) {

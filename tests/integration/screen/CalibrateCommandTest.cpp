@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -239,7 +238,8 @@ fs::path WriteSquareGlyph(const fs::path& file) {
     for (int y = 0; y < 9; ++y) {
         for (int x = 0; x < 9; ++x) {
             const bool edge = x == 0 || y == 0 || x == 8 || y == 8;
-            glyph.SetPixel(x, y, edge ? screen::MakeColour(253, 232, 0) : screen::MakeColour(0, 0, 0));
+            glyph.SetPixel(x, y,
+                           edge ? screen::MakeColour(253, 232, 0) : screen::MakeColour(0, 0, 0));
         }
     }
     EXPECT_TRUE(screen::SaveBitmapFile(glyph, file.string()));
@@ -257,8 +257,7 @@ const ExistingGlyphFile kExistingGlyphFiles[] = {
     {"missing", [](const fs::path&) {}, 0},
     {"too-large",
      [](const fs::path& file) {
-         std::ofstream(file, std::ios::binary)
-             << std::string(screen::kMaxGlyphFileBytes + 1, ' ');
+         std::ofstream(file, std::ios::binary) << std::string(screen::kMaxGlyphFileBytes + 1, ' ');
      },
      1},
     {"fifo", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, 1},

@@ -20,7 +20,10 @@ struct Picture {
 };
 
 const Picture kPictures[] = {
-    {"one-colour", 640, 480, [](int, int) { return sim::Rgb{20, 120, 60}; }},
+    {"one-colour", 640, 480,
+     [](int, int) {
+         return sim::Rgb{20, 120, 60};
+     }},
     // Every pixel differs from the one before: literal blocks only.
     {"no-two-alike", 131, 7,
      [](int x, int y) {
@@ -34,9 +37,14 @@ const Picture kPictures[] = {
          const int band = index < 1 ? 0 : index < 3 ? 1 : index < 132 ? 2 : index < 262 ? 3 : 4;
          return sim::Rgb{static_cast<std::uint8_t>(band * 40), 0, 0};
      }},
-    {"one-pixel", 1, 1, [](int, int) { return sim::Rgb{1, 2, 3}; }},
+    {"one-pixel", 1, 1,
+     [](int, int) {
+         return sim::Rgb{1, 2, 3};
+     }},
     {"stripes", 33, 33,
-     [](int x, int) { return x % 3 == 0 ? sim::Rgb{255, 255, 255} : sim::Rgb{0, 0, 0}; }},
+     [](int x, int) {
+         return x % 3 == 0 ? sim::Rgb{255, 255, 255} : sim::Rgb{0, 0, 0};
+     }},
 };
 
 void PrintTo(const Picture& picture, std::ostream* out) { *out << picture.name; }

@@ -469,10 +469,8 @@ const FailedStep kFailedSteps[] = {
      SaveThreeThings, "glyphs.txt"},
     // A folder where a picture of the calibration would be cannot be removed.
     {"reset-picture-not-removable",
-     [](const fs::path& folder) {
-         fs::create_directories(folder / "998.bmp" / "inside");
-     },
-     Reset, "998.bmp"},
+     [](const fs::path& folder) { fs::create_directories(folder / "998.bmp" / "inside"); }, Reset,
+     "998.bmp"},
 };
 
 /// A step hook that fails the second change of a calibration file in the folder itself
@@ -534,9 +532,9 @@ TEST_P(FailedStepTest, FailsTheWholeChangeAndLeavesTheFolderAsItWas) {
     WriteEarlierCalibration(folder_);
     GetParam().plant(folder_);
     const std::map<std::string, std::string> before = FolderBytes(folder_);
-    const std::map<std::string, std::string> previous =
-        fs::exists(folder_ / "previous") ? FolderBytes(folder_ / "previous")
-                                         : std::map<std::string, std::string>();
+    const std::map<std::string, std::string> previous = fs::exists(folder_ / "previous")
+                                                            ? FolderBytes(folder_ / "previous")
+                                                            : std::map<std::string, std::string>();
     g_changes = 0;
     std::string error;
     EXPECT_FALSE(GetParam().run(folder_, error));
@@ -601,13 +599,36 @@ TEST_F(CalibrationFolderTest, RestoreBringsBackTheFolderAsItWasBeforeTheLastChan
 // The glyphs a save teaches are tried first and replace glyphs of the same shape; every other
 // glyph of the earlier set stays, under the stricter tolerances.
 TEST(MergeCalibration, KeepsEveryEarlierGlyphBehindTheNewOnes) {
-    const screen::GlyphSetEntries earlier = {recog::kBetGlyphSet, 2, 1,
-                                             3, 0, 3, 0, -1,   // "1"
-                                             2, 1, 0, 2, 1, 0, -2,  // "2"
+    const screen::GlyphSetEntries earlier = {recog::kBetGlyphSet,
+                                             2,
+                                             1,
+                                             3,
+                                             0,
+                                             3,
+                                             0,
+                                             -1,  // "1"
+                                             2,
+                                             1,
+                                             0,
+                                             2,
+                                             1,
+                                             0,
+                                             -2,  // "2"
                                              recog::kSectionEnd};
-    const screen::GlyphSetEntries taught = {recog::kBetGlyphSet, 0, 0,
-                                            2, 1, 0, 2, 1, 0, -3,  // the shape of "2" is a "3"
-                                            1, 2, 0, -2,           // "2" drawn anew
+    const screen::GlyphSetEntries taught = {recog::kBetGlyphSet,
+                                            0,
+                                            0,
+                                            2,
+                                            1,
+                                            0,
+                                            2,
+                                            1,
+                                            0,
+                                            -3,  // the shape of "2" is a "3"
+                                            1,
+                                            2,
+                                            0,
+                                            -2,  // "2" drawn anew
                                             recog::kSectionEnd};
     screen::CalibrationSet base;
     base.templates.emplace(screen::kTableCorner, AlteredTemplate(screen::kTableCorner));
@@ -626,8 +647,9 @@ TEST(MergeCalibration, KeepsEveryEarlierGlyphBehindTheNewOnes) {
     ASSERT_EQ(merged.glyphSets.size(), 2u);
     EXPECT_EQ(merged.glyphSets[0], BuiltInSet(recog::kTokenGlyphSet));
     EXPECT_EQ(merged.glyphSets[1],
-              (screen::GlyphSetEntries{recog::kBetGlyphSet, 0, 0, 2, 1, 0, 2, 1, 0, -3, 1, 2, 0,
-                                       -2, 3, 0, 3, 0, -1, recog::kSectionEnd}));
+              (screen::GlyphSetEntries{
+                  recog::kBetGlyphSet, 0, 0, 2, 1, 0, 2, 1, 0, -3, 1, 2, 0, -2, 3, 0, 3, 0, -1,
+                  recog::kSectionEnd}));
     // Merged again with the same, nothing changes.
     const screen::CalibrationSet again = screen::MergeCalibration(merged, learnt);
     EXPECT_EQ(again.glyphSets, merged.glyphSets);
