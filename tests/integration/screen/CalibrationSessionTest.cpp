@@ -2,6 +2,7 @@
 // player types, the looks worked out from the pictures, the read-back before anything is
 // handed out, and the button screen's anchor from a click near its corner.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -224,9 +225,45 @@ TEST_F(CalibrationSessionTest, ElevenAltShotsWithTypedValuesReadEveryAltState) {
     EXPECT_EQ(Lines(misreads), "");
 }
 
+// A full calibration saved, then one more capture saved from a fresh session: the folder puts
+// every earlier picture and font in force still, and reads every alt-art state.
+TEST_F(CalibrationSessionTest, OneMoreCaptureSavedLaterKeepsEveryEarlierPictureAndFont) {
+    const fs::path folder = fs::temp_directory_path() /
+                            ("zindle-session-" + std::to_string(::getpid())) / "calibration";
+    fs::remove_all(folder.parent_path());
+    const auto save = [&folder](const app::CalibrationSession& session) {
+        screen::CalibrationSet saved;
+        screen::ReadCalibration(folder, saved);
+        screen::CalibrationSet set;
+        std::vector<std::string> disagreements;
+        std::string error;
+        return session.Finish(saved, set, disagreements) &&
+               screen::SaveCalibration(folder, set, error);
+    };
+    app::CalibrationSession full;
+    std::string error;
+    for (const Shot& shot : Shots()) {
+        ASSERT_TRUE(full.Add(shot.picture, shot.typed, error)) << error;
+    }
+    ASSERT_TRUE(save(full));
+
+    app::CalibrationSession late;
+    ASSERT_TRUE(late.Add(Shots()[10].picture, Shots()[10].typed, error)) << error;
+    EXPECT_FALSE(late.Missing().empty());
+    ASSERT_TRUE(save(late));
+
+    screen::CalibrationSet set;
+    const screen::CalibrationLoad load = screen::ReadCalibration(folder, set);
+    EXPECT_EQ(load.Summary(), "Calibration: 27 pictures, 3 fonts");
+    int frames = 0;
+    EXPECT_EQ(Lines(MisreadStates(set, frames)), "");
+    EXPECT_EQ(frames, 42);
+    fs::remove_all(folder.parent_path());
+}
+
 // The read-back installs the new pictures only while it reads: whatever was in force before
 // (the user's folder, loaded at start-up) is in force again afterwards.
-TEST_F(CalibrationSessionTest, FinishLeavesThePicturesInForceBeforeItInForce) {
+TEST_F(CalibrationSessionTest, FinishLeavesInForceWhatWasInForceBefore) {
     screen::CalibrationSet user;
     screen::CxImage corner = *screen::BuiltInTemplate(screen::kTableCorner);
     corner.SetPixel(0, 0, screen::MakeColour(1, 2, 3));

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -594,6 +595,38 @@ TEST_F(CalibrationFolderTest, RestoreBringsBackTheFolderAsItWasBeforeTheLastChan
     EXPECT_EQ(FolderBytes(folder_), (std::map<std::string, std::string>{{"notes.txt", "mine"}}));
     ASSERT_TRUE(screen::RestorePreviousCalibration(folder_, restored, error)) << error;
     EXPECT_EQ(FolderBytes(folder_), saved);
+}
+
+// A read with other pictures installs them for its scope only: what was in force is in force
+// again however the scope is left, by an exception too.
+TEST_F(CalibrationFolderTest, AScopedCalibrationPutsBackWhatWasInForceOnEveryWayOut) {
+    screen::CalibrationSet user;
+    user.templates.emplace(screen::kTableCorner, AlteredTemplate(screen::kTableCorner));
+    user.glyphSets.push_back(BuiltInSet(recog::kTokenGlyphSet, -1, -7));
+    screen::InstallCalibration(user);
+    screen::CalibrationSet other;
+    other.templates.emplace(screen::kTableDisc, AlteredTemplate(screen::kTableDisc));
+    const auto inForce = [this] {
+        return ReadOne() == "7" &&
+               screen::LoadTemplate(screen::kTableCorner) !=
+                   screen::BuiltInTemplate(screen::kTableCorner) &&
+               screen::LoadTemplate(screen::kTableDisc) ==
+                   screen::BuiltInTemplate(screen::kTableDisc);
+    };
+    ASSERT_TRUE(inForce());
+    {
+        const screen::ScopedCalibration reading(other);
+        EXPECT_EQ(ReadOne(), "1");
+        EXPECT_NE(screen::LoadTemplate(screen::kTableDisc),
+                  screen::BuiltInTemplate(screen::kTableDisc));
+    }
+    EXPECT_TRUE(inForce());
+    try {
+        const screen::ScopedCalibration reading(other);
+        throw std::runtime_error("the read failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(inForce());
 }
 
 // The glyphs a save teaches are tried first and replace glyphs of the same shape; every other
