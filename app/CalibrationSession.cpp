@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "app/ReadBack.h"
-#include "platform/sim/SimDesktop.h"
+#include "platform/PictureDesktop.h"
 #include "recog/GlyphSignature.h"
 #include "recog/GlyphTables.h"
 #include "screen/GameScreen.h"
@@ -283,22 +283,6 @@ bool TruthFromTyped(const TypedValues& typed, CaptureTruth& truth, std::string& 
     return true;
 }
 
-bool CalibrationSession::Rebuild(const std::vector<Capture>& captures,
-                                 screen::Calibrator& calibrator, std::string& error) {
-    sim::SimDesktop desktop({1, 1});
-    for (std::size_t i = 0; i < captures.size(); ++i) {
-        screen::WindowCapture windowCapture(desktop);
-        screen::CxImage image;
-        image.CreateFromBitmap(captures[i].picture);
-        windowCapture.Assign(kGameWindow, std::move(image));
-        if (!calibrator.AddCapture(CaptureName(i), windowCapture, kGameWindow, captures[i].truth,
-                                   error)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 std::string CalibrationSession::CaptureName(std::size_t index) {
     return "capture " + std::to_string(index + 1);
 }
@@ -307,7 +291,6 @@ bool CalibrationSession::Add(const platform::Image24& picture, const TypedValues
                              std::string& error) {
     const std::string name = CaptureName(captures_.size());
     Capture capture;
-    capture.picture = picture;
     if (!ValidPicture(picture)) {
         error = name + ": picture: empty";
         return false;
@@ -327,16 +310,21 @@ bool CalibrationSession::Add(const platform::Image24& picture, const TypedValues
             return false;
         }
     }
-    // A fresh calibrator from every capture kept and this one, in order: a refused capture
-    // leaves nothing of itself behind, and what the earlier ones taught is unchanged.
-    std::vector<Capture> captures = captures_;
-    captures.push_back(std::move(capture));
-    screen::Calibrator calibrator;
-    if (!Rebuild(captures, calibrator, error)) {
+    // Taught to a copy of what the earlier captures taught: a refused capture leaves nothing
+    // of itself behind, and the earlier ones are never taught again.
+    screen::Calibrator taught = calibrator_;
+    platform::PictureDesktop desktop;  // the capture is given, never taken
+    screen::WindowCapture windowCapture(desktop);
+    screen::CxImage image;
+    image.CreateFromBitmap(picture);
+    windowCapture.Assign(kGameWindow, std::move(image));
+    if (!taught.AddCapture(name, windowCapture, kGameWindow, capture.truth, error)) {
         return false;
     }
-    captures_ = std::move(captures);
-    calibrator_ = std::move(calibrator);
+    capture.picture = PackedPicture(picture);
+    captures_.push_back(std::move(capture));
+    before_.push_back(std::move(calibrator_));
+    calibrator_ = std::move(taught);
     lastSummary_ = Summary(captures_.size() - 1);
     return true;
 }
@@ -346,14 +334,20 @@ void CalibrationSession::RemoveLast() {
         return;
     }
     captures_.pop_back();
-    screen::Calibrator calibrator;
-    std::string error;
-    Rebuild(captures_, calibrator, error);  // the same captures in the same order taught it
-    calibrator_ = std::move(calibrator);
+    calibrator_ = std::move(before_.back());
+    before_.pop_back();
     lastSummary_ = captures_.empty() ? std::string() : Summary(captures_.size() - 1);
 }
 
 std::size_t CalibrationSession::Count() const { return captures_.size(); }
+
+std::size_t CalibrationSession::KeptPictureBytes() const {
+    std::size_t bytes = 0;
+    for (const Capture& capture : captures_) {
+        bytes += capture.picture.PackedBytes();
+    }
+    return bytes;
+}
 
 std::vector<std::string> CalibrationSession::Missing() const {
     std::vector<std::string> missing;
@@ -447,10 +441,10 @@ std::string CalibrationSession::Summary(std::size_t index) const {
 }
 
 std::vector<std::string> CalibrationSession::ReadBack(const screen::CalibrationSet& set) const {
-    screen::InstallCalibration(set);
+    const screen::ScopedCalibration inForce(set);
     // A table whose only landmark is a bar keeps the kind a running reader already had: such
     // a capture is read after one of a table found by another landmark, as it would be live.
-    const platform::Image24* primer = nullptr;
+    const PackedPicture* primer = nullptr;
     for (std::size_t i = 0; i < captures_.size() && primer == nullptr; ++i) {
         const std::string& look = calibrator_.Findings().at(CaptureName(i)).anchorLook;
         if (captures_[i].truth.kind == ScreenKind::Table && (look == "157" || look == "175")) {
@@ -461,11 +455,12 @@ std::vector<std::string> CalibrationSession::ReadBack(const screen::CalibrationS
     for (std::size_t i = 0; i < captures_.size(); ++i) {
         const std::string name = CaptureName(i);
         const CaptureTruth& truth = captures_[i].truth;
-        ReadResult result = ReadPictures({captures_[i].picture});
+        const platform::Image24 picture = captures_[i].picture.Unpack();
+        ReadResult result = ReadPictures({picture});
         const bool table = truth.kind == ScreenKind::Table;
         const std::string& look = calibrator_.Findings().at(name).anchorLook;
         if (result.kind == 0 && table && look.rfind("99", 0) == 0 && primer != nullptr) {
-            result = ReadPictures({*primer, captures_[i].picture});
+            result = ReadPictures({primer->Unpack(), picture});
         }
         const platform::Point anchor = calibrator_.Anchors().at(name);
         struct Field {
@@ -499,11 +494,15 @@ std::vector<std::string> CalibrationSession::ReadBack(const screen::CalibrationS
             }
         }
     }
-    screen::ResetCalibration();
     return lines;
 }
 
 bool CalibrationSession::Finish(screen::CalibrationSet& set,
+                                std::vector<std::string>& disagreements) const {
+    return Finish({}, set, disagreements);
+}
+
+bool CalibrationSession::Finish(const screen::CalibrationSet& base, screen::CalibrationSet& set,
                                 std::vector<std::string>& disagreements) const {
     set = {};
     disagreements.clear();
@@ -514,7 +513,8 @@ bool CalibrationSession::Finish(screen::CalibrationSet& set,
     // The reader's own tolerances first; exact ones when two learnt glyphs are too alike.
     constexpr int kTolerances[][2] = {{2, 1}, {0, 0}};
     for (const auto& tolerance : kTolerances) {
-        screen::CalibrationSet candidate = calibrator_.Build(tolerance[0], tolerance[1]);
+        screen::CalibrationSet candidate =
+            screen::MergeCalibration(base, calibrator_.Build(tolerance[0], tolerance[1]));
         disagreements = ReadBack(candidate);
         if (disagreements.empty()) {
             set = std::move(candidate);

@@ -6,8 +6,7 @@
 #include "config/Settings.h"
 #include "engine/ScreenReadings.h"
 #include "input/Mouse.h"
-#include "platform/sim/SimDesktop.h"
-#include "platform/sim/VirtualTime.h"
+#include "platform/PictureDesktop.h"
 #include "screen/GameScreen.h"
 
 namespace app {
@@ -16,6 +15,18 @@ namespace {
 
 /// Every region of the window is searched once before the reader gives up.
 constexpr int kTicksToSearchAllRegions = 6;
+
+/// Time for a read of pictures: it stands still but for the reader's own waits, so a read
+/// never depends on how fast the machine is.
+class StoppedClock : public platform::Clock {
+public:
+    std::uint32_t TickCountMs() const override { return nowMs_; }
+    platform::LocalDateTime LocalNow() const override { return {2000, 1, 1, 12, 0, 0}; }
+    void SleepMs(unsigned ms) override { nowMs_ += ms; }
+
+private:
+    std::uint32_t nowMs_ = 0;
+};
 
 void AppendRank(int rank, std::string& text) {
     switch (rank) {
@@ -50,15 +61,8 @@ ReadResult ReadPictures(const std::vector<platform::Image24>& pictures) {
     if (pictures.empty()) {
         return result;
     }
-    const platform::Image24& first = pictures.front();
-    sim::SimDesktop desktop({std::max(first.width, 1), std::max(first.height, 1)});
-    sim::VirtualTime time;
-    sim::WindowSpec spec;
-    spec.className = "Chromium";
-    spec.title = "Runevault";
-    spec.outer = {0, 0, first.width, first.height};
-    const platform::WindowId window = desktop.AddWindow(spec);
-    desktop.SetForeground(window);
+    platform::PictureDesktop desktop;
+    StoppedClock time;
 
     config::Settings settings;
     screen::PlayState playState;
@@ -73,8 +77,7 @@ ReadResult ReadPictures(const std::vector<platform::Image24>& pictures) {
 
     screen::GameStateString state;
     for (const platform::Image24& picture : pictures) {
-        desktop.MoveWindow(window, {0, 0, picture.width, picture.height});
-        desktop.SetContents(window, picture);
+        desktop.Show(picture);
         for (int tick = 0; tick < kTicksToSearchAllRegions; ++tick) {
             state = reader.ReadGameState();
             if (reader.IsAreaLocated()) {

@@ -20,8 +20,8 @@ struct ReadResult {
     std::string picks;  ///< "X,Y" of each pick target of quadrant 1, separated by spaces
 };
 
-/// Runs the real screen reader on an in-memory desktop whose one browser window shows each
-/// picture in turn (24-bit BGR rows bottom-up, as the desktop stores window contents), and
+/// Runs the real screen reader on a platform::PictureDesktop whose one browser window shows
+/// each picture in turn (24-bit BGR rows bottom-up, as the desktop stores window contents), and
 /// returns what it read from the last. Whatever calibration is installed is read with. An
 /// empty list reads nothing.
 ReadResult ReadPictures(const std::vector<platform::Image24>& pictures);

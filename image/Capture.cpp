@@ -186,4 +186,6 @@ bool SetCalibratedTemplate(int resourceId, CxImage picture) {
 
 void ClearCalibratedTemplates() { CalibratedTemplates().clear(); }
 
+std::map<int, CxImage> CalibratedTemplatesInForce() { return CalibratedTemplates(); }
+
 }  // namespace screen

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "platform/Desktop.h"
@@ -52,5 +53,7 @@ const CxImage* BuiltInTemplate(int resourceId);
 bool SetCalibratedTemplate(int resourceId, CxImage picture);
 /// Puts every built-in template back in force. Main thread, between reads only.
 void ClearCalibratedTemplates();
+/// The calibrated pictures installed now, by id. Main thread.
+std::map<int, CxImage> CalibratedTemplatesInForce();
 
 }  // namespace screen

@@ -414,6 +414,14 @@ bool SetCalibratedGlyphSet(std::vector<std::int32_t> section) {
 
 void ClearCalibratedGlyphSets() { CalibratedSets().clear(); }
 
+std::vector<std::vector<std::int32_t>> CalibratedGlyphSetsInForce() {
+    std::vector<std::vector<std::int32_t>> sets;
+    for (const auto& [id, set] : CalibratedSets()) {
+        sets.push_back(set->entries);
+    }
+    return sets;
+}
+
 void EnableGlyphDump(std::filesystem::path folder) {
     DumpState& state = Dump();
     state.folder = std::move(folder);

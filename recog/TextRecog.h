@@ -129,6 +129,9 @@ void WriteDebugLog(const char* format, ...);
 bool SetCalibratedGlyphSet(std::vector<std::int32_t> section);
 /// Puts every built-in glyph set back in force. Main thread, between reads only.
 void ClearCalibratedGlyphSets();
+/// The calibrated glyph sets installed now, in set id order, each as SetCalibratedGlyphSet
+/// took it. Main thread.
+std::vector<std::vector<std::int32_t>> CalibratedGlyphSetsInForce();
 
 /// Turns the dump mode on for every reader of the process: unknown glyphs go to
 /// "<folder>/new_lett_<n>.bmp" and their records to "<folder>/debug.log", where calibration

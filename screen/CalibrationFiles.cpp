@@ -134,6 +134,244 @@ bool IsKnownTemplateId(int id) {
     return std::find(kTemplateIds.begin(), kTemplateIds.end(), id) != kTemplateIds.end();
 }
 
+/// The calibration's files of a folder by name, byte for byte; an absent file has no entry.
+using FolderFiles = std::map<std::string, std::string>;
+
+/// The name of the staging folder a new previous generation is written to before it replaces
+/// the old one.
+constexpr std::string_view kStagingFolderName = "previous.new";
+
+testing::FileStepCall g_fileStepCall = nullptr;
+
+std::string TemplateFileName(int id) { return std::to_string(id) + ".bmp"; }
+
+/// The names of a folder's files that are the calibration's, with the size bound of each.
+std::vector<std::pair<std::string, std::uintmax_t>> CalibrationFileNames() {
+    std::vector<std::pair<std::string, std::uintmax_t>> names;
+    for (int id : kTemplateIds) {
+        names.emplace_back(TemplateFileName(id), kMaxTemplateFileBytes);
+    }
+    names.emplace_back(std::string(kGlyphFileName), kMaxGlyphFileBytes);
+    return names;
+}
+
+/// Reads every calibration file of `folder`. Something at a calibration file's name that is
+/// not a regular file within its bound could not be put back after a change, so it is an
+/// error: the change must not start.
+bool ReadCalibrationFiles(const fs::path& folder, FolderFiles& files, std::string& error) {
+    files.clear();
+    for (const auto& [name, maxBytes] : CalibrationFileNames()) {
+        const fs::path file = folder / name;
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(file, ec))) {
+            continue;
+        }
+        config::FileContents contents =
+            config::ReadWholeFile(file, static_cast<std::size_t>(maxBytes));
+        if (contents.status != config::FileContents::Status::Ok) {
+            error = file.string() + ": cannot be read to be kept (not a regular file of at most " +
+                    std::to_string(maxBytes) +
+                    " bytes, or no permission); nothing was changed: move it away first";
+            return false;
+        }
+        files.emplace(name, std::move(contents.bytes));
+    }
+    return true;
+}
+
+bool WriteStep(const fs::path& file, const std::string& bytes, std::string& error) {
+    if (g_fileStepCall != nullptr && !g_fileStepCall(file)) {
+        error = "write(" + file.string() + "): refused";
+        return false;
+    }
+    const config::FileWriteResult written = config::WriteFileWhole(file, bytes);
+    error = written.error;
+    return written.Ok();
+}
+
+bool RemoveStep(const fs::path& file, std::string& error) {
+    std::error_code ec;
+    if (g_fileStepCall != nullptr && !g_fileStepCall(file)) {
+        error = "remove(" + file.string() + "): refused";
+        return false;
+    }
+    if (!fs::remove(file, ec) && ec) {
+        error = "remove(" + file.string() + "): " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+/// Turns the calibration files of `folder` from `current` into `target`: each name `target`
+/// holds is written whole, each only `current` holds is removed. When a step fails, every
+/// name changed so far is put back as `current` had it, last first.
+bool ApplyFiles(const fs::path& folder, const FolderFiles& current, const FolderFiles& target,
+                std::string& error) {
+    std::vector<std::string> changed;
+    const auto undo = [&] {
+        for (auto name = changed.rbegin(); name != changed.rend(); ++name) {
+            const auto before = current.find(*name);
+            std::string undoError;
+            if (before != current.end() ? !WriteStep(folder / *name, before->second, undoError)
+                                        : !RemoveStep(folder / *name, undoError)) {
+                error += "; " + *name + " could not be put back: " + undoError;
+            }
+        }
+    };
+    for (const auto& [name, maxBytes] : CalibrationFileNames()) {
+        const auto before = current.find(name);
+        const auto after = target.find(name);
+        bool ok = true;
+        if (after != target.end()) {
+            if (before != current.end() && before->second == after->second) {
+                continue;
+            }
+            ok = WriteStep(folder / name, after->second, error);
+        } else if (before != current.end()) {
+            ok = RemoveStep(folder / name, error);
+        } else {
+            continue;
+        }
+        if (!ok) {
+            undo();
+            return false;
+        }
+        changed.push_back(name);
+    }
+    return true;
+}
+
+/// Writes `files` to a fresh staging folder beside previous/.
+bool StagePrevious(const fs::path& folder, const FolderFiles& files, std::string& error) {
+    const fs::path staging = folder / std::string(kStagingFolderName);
+    std::error_code ec;
+    fs::remove_all(staging, ec);  // left by a change cut short: ours, and never in force
+    if (!fs::create_directory(staging, ec) || ec) {
+        error = "create_directory(" + staging.string() +
+                "): " + (ec ? ec.message() : std::string("already there"));
+        return false;
+    }
+    for (const auto& [name, bytes] : files) {
+        if (!WriteStep(staging / name, bytes, error)) {
+            fs::remove_all(staging, ec);
+            return false;
+        }
+    }
+    return true;
+}
+
+/// The staged generation replaces previous/.
+bool CommitPrevious(const fs::path& folder, std::string& error) {
+    const fs::path staging = folder / std::string(kStagingFolderName);
+    const fs::path previous = folder / std::string(kPreviousFolderName);
+    std::error_code ec;
+    fs::remove_all(previous, ec);
+    if (!ec) {
+        fs::rename(staging, previous, ec);
+    }
+    if (ec) {
+        error = "rename(" + staging.string() + ", " + previous.string() + "): " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+/// One change of a calibration folder, all or nothing. The files as they are go to a staging
+/// folder first; then the folder's files change, each written whole, and a failed step puts
+/// back what changed from the copy in memory; only once every file is in place does the
+/// staged copy become previous/. So a failure leaves the folder's calibration and previous/
+/// as they were; should even putting back fail, the staged copy becomes previous/, from
+/// which Restore brings the earlier files back.
+bool ChangeFiles(const fs::path& folder, const FolderFiles& current, const FolderFiles& target,
+                 std::string& error) {
+    if (current == target) {
+        return true;  // nothing changes: the previous generation stays the one before
+    }
+    if (!StagePrevious(folder, current, error)) {
+        return false;
+    }
+    if (!ApplyFiles(folder, current, target, error)) {
+        std::error_code ec;
+        if (error.find("could not be put back") != std::string::npos) {
+            std::string commitError;
+            if (CommitPrevious(folder, commitError)) {
+                error += "; the earlier files are kept in " +
+                         (folder / std::string(kPreviousFolderName)).string();
+            }
+        } else {
+            fs::remove_all(folder / std::string(kStagingFolderName), ec);
+        }
+        return false;
+    }
+    std::string commitError;
+    if (!CommitPrevious(folder, commitError)) {
+        // The new calibration is in place; only the copy of the one before could not be kept.
+        error = "the calibration changed, but the earlier files could not be kept: " + commitError;
+        return false;
+    }
+    return true;
+}
+
+/// The records of a glyph set (entries between the tolerances and the section end), each
+/// with its character code last.
+std::vector<std::vector<std::int32_t>> RecordsOf(const GlyphSetEntries& set) {
+    std::vector<std::vector<std::int32_t>> records;
+    std::vector<std::int32_t> record;
+    for (std::size_t i = 3; i + 1 < set.size(); ++i) {
+        record.push_back(set[i]);
+        if (set[i] < 0) {
+            records.push_back(std::move(record));
+            record.clear();
+        }
+    }
+    return records;
+}
+
+/// MergeCalibration's rule for glyph sets.
+std::vector<GlyphSetEntries> MergeGlyphSets(const std::vector<GlyphSetEntries>& base,
+                                            const std::vector<GlyphSetEntries>& learnt) {
+    std::vector<GlyphSetEntries> merged;
+    const auto find = [](const std::vector<GlyphSetEntries>& sets, std::int32_t id) {
+        return std::find_if(sets.begin(), sets.end(), [id](const GlyphSetEntries& set) {
+            return set.size() >= 3 && set.front() == id;
+        });
+    };
+    for (std::int32_t id : kGlyphSetIds) {
+        const auto earlier = find(base, id);
+        const auto taught = find(learnt, id);
+        if (taught == learnt.end() || earlier == base.end()) {
+            if (taught != learnt.end()) {
+                merged.push_back(*taught);
+            } else if (earlier != base.end()) {
+                merged.push_back(*earlier);
+            }
+            continue;
+        }
+        GlyphSetEntries set = {id, std::min((*earlier)[1], (*taught)[1]),
+                               std::min((*earlier)[2], (*taught)[2])};
+        std::vector<std::vector<std::int32_t>> records = RecordsOf(*taught);
+        const auto sameShape = [&records](const std::vector<std::int32_t>& record) {
+            return std::any_of(records.begin(), records.end(), [&record](const auto& known) {
+                return std::equal(known.begin(), known.end() - 1, record.begin(), record.end() - 1);
+            });
+        };
+        for (const auto& record : RecordsOf(*earlier)) {
+            if (!sameShape(record)) {
+                records.push_back(record);
+            }
+        }
+        if (records.size() > static_cast<std::size_t>(kMaxGlyphRecordsPerSet)) {
+            records.resize(kMaxGlyphRecordsPerSet);
+        }
+        for (const auto& record : records) {
+            set.insert(set.end(), record.begin(), record.end());
+        }
+        set.push_back(recog::kSectionEnd);
+        merged.push_back(std::move(set));
+    }
+    return merged;
+}
+
 }  // namespace
 
 std::span<const int> CalibrationTemplateIds() { return kTemplateIds; }
@@ -458,8 +696,8 @@ void InstallCalibration(const CalibrationSet& set) {
     }
 }
 
-CalibrationLoad LoadCalibration(const fs::path& folder) {
-    ResetCalibration();
+CalibrationLoad ReadCalibration(const fs::path& folder, CalibrationSet& set) {
+    set = {};
     CalibrationLoad load;
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
@@ -490,7 +728,6 @@ CalibrationLoad LoadCalibration(const fs::path& folder) {
         files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
-    CalibrationSet set;
     for (const fs::path& file : files) {
         const std::string name = file.filename().string();
         std::string error;
@@ -524,7 +761,6 @@ CalibrationLoad LoadCalibration(const fs::path& folder) {
                      : std::string()));
         }
     }
-    InstallCalibration(set);
     for (const auto& [id, picture] : set.templates) {
         load.templateIds.push_back(id);
     }
@@ -534,6 +770,44 @@ CalibrationLoad LoadCalibration(const fs::path& folder) {
     return load;
 }
 
+CalibrationLoad LoadCalibration(const fs::path& folder) {
+    CalibrationSet set;
+    const CalibrationLoad load = ReadCalibration(folder, set);
+    InstallCalibration(set);
+    return load;
+}
+
+CalibrationSet InstalledCalibration() {
+    CalibrationSet set;
+    set.templates = CalibratedTemplatesInForce();
+    set.glyphSets = recog::CalibratedGlyphSetsInForce();
+    return set;
+}
+
+ScopedCalibration::ScopedCalibration(const CalibrationSet& set) : before_(InstalledCalibration()) {
+    InstallCalibration(set);
+}
+
+ScopedCalibration::~ScopedCalibration() { InstallCalibration(before_); }
+
+CalibrationSet MergeCalibration(const CalibrationSet& base, const CalibrationSet& learnt) {
+    CalibrationSet merged;
+    merged.templates = base.templates;
+    for (const auto& [id, picture] : learnt.templates) {
+        merged.templates.insert_or_assign(id, picture);
+    }
+    merged.glyphSets = MergeGlyphSets(base.glyphSets, learnt.glyphSets);
+    return merged;
+}
+
+namespace testing {
+FileStepCall SetFileStepCall(FileStepCall call) {
+    const FileStepCall previous = g_fileStepCall;
+    g_fileStepCall = call;
+    return previous;
+}
+}  // namespace testing
+
 bool SaveCalibration(const fs::path& folder, const CalibrationSet& set, std::string& error) {
     std::error_code ec;
     fs::create_directories(folder, ec);
@@ -541,58 +815,70 @@ bool SaveCalibration(const fs::path& folder, const CalibrationSet& set, std::str
         error = "create_directories(" + folder.string() + "): " + ec.message();
         return false;
     }
+    FolderFiles current;
+    if (!ReadCalibrationFiles(folder, current, error)) {
+        return false;
+    }
+    FolderFiles target = current;
     for (const auto& [id, picture] : set.templates) {
         CxImage copy = picture;
         const std::vector<std::uint8_t> bytes = copy.EncodeBmp();
-        const fs::path file = folder / (std::to_string(id) + ".bmp");
-        const config::FileWriteResult written = config::WriteFileWhole(
-            file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-        if (bytes.empty() || !written.Ok()) {
-            error = bytes.empty() ? file.string() + ": " + copy.LastError() : written.error;
+        const std::string name = TemplateFileName(id);
+        if (bytes.empty()) {
+            error = (folder / name).string() + ": " + copy.LastError();
             return false;
         }
+        target[name] = std::string(bytes.begin(), bytes.end());
     }
-    const fs::path glyphFile = folder / std::string(kGlyphFileName);
     if (!set.glyphSets.empty()) {
-        const config::FileWriteResult written =
-            config::WriteFileWhole(glyphFile, FormatGlyphFile(set.glyphSets));
-        if (!written.Ok()) {
-            error = written.error;
-            return false;
+        // A glyph file the loader refuses adds nothing; it is kept in previous/ all the same.
+        std::vector<GlyphSetEntries> earlier;
+        std::string ignored;
+        if (const auto it = current.find(std::string(kGlyphFileName));
+            it == current.end() || !ParseGlyphFile(it->second, earlier, ignored)) {
+            earlier.clear();
         }
-    } else {
-        fs::remove(glyphFile, ec);
+        target[std::string(kGlyphFileName)] =
+            FormatGlyphFile(MergeGlyphSets(earlier, set.glyphSets));
     }
-    // Pictures of an older calibration that this one does not have would mix two looks.
-    for (int id : kTemplateIds) {
-        if (set.templates.count(id) == 0) {
-            fs::remove(folder / (std::to_string(id) + ".bmp"), ec);
-        }
-    }
-    return true;
+    return ChangeFiles(folder, current, target, error);
 }
 
 bool RemoveCalibration(const fs::path& folder, int& removed, std::string& error) {
     removed = 0;
     std::error_code ec;
-    std::vector<fs::path> ours;
-    ours.push_back(folder / std::string(kGlyphFileName));
-    for (int id : kTemplateIds) {
-        ours.push_back(folder / (std::to_string(id) + ".bmp"));
+    if (!fs::is_directory(folder, ec)) {
+        return true;
     }
-    for (const fs::path& file : ours) {
-        if (!fs::exists(fs::symlink_status(file, ec))) {
-            continue;
-        }
-        if (!fs::remove(file, ec) || ec) {
-            error = "remove(" + file.string() + "): " + ec.message();
-            return false;
-        }
-        ++removed;
+    FolderFiles current;
+    if (!ReadCalibrationFiles(folder, current, error) ||
+        !ChangeFiles(folder, current, FolderFiles(), error)) {
+        return false;
     }
-    if (fs::is_directory(folder, ec) && fs::is_empty(folder, ec)) {
-        fs::remove(folder, ec);
+    removed = static_cast<int>(current.size());
+    return true;
+}
+
+bool HasPreviousCalibration(const fs::path& folder) {
+    std::error_code ec;
+    return fs::is_directory(folder / std::string(kPreviousFolderName), ec);
+}
+
+bool RestorePreviousCalibration(const fs::path& folder, int& restored, std::string& error) {
+    restored = 0;
+    if (!HasPreviousCalibration(folder)) {
+        error = (folder / std::string(kPreviousFolderName)).string() +
+                ": no previous calibration is kept there";
+        return false;
     }
+    FolderFiles previous;
+    FolderFiles current;
+    if (!ReadCalibrationFiles(folder / std::string(kPreviousFolderName), previous, error) ||
+        !ReadCalibrationFiles(folder, current, error) ||
+        !ChangeFiles(folder, current, previous, error)) {
+        return false;
+    }
+    restored = static_cast<int>(previous.size());
     return true;
 }
 

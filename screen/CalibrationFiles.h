@@ -80,37 +80,94 @@ struct CalibrationLoad {
     std::string Summary() const;
 };
 
-/// Puts the built-ins back in force, then reads and checks every file of the folder and
-/// installs those that pass. A missing folder is no problem (nothing calibrated). Files of
-/// other names are left alone. Main thread, before the reader runs or between its ticks.
-CalibrationLoad LoadCalibration(const std::filesystem::path& folder);
-
-/// Puts every built-in template and glyph set back in force (the folder is not touched).
-void ResetCalibration();
-
 /// A calibration ready to be saved: pictures by template id and glyph sets.
 struct CalibrationSet {
     std::map<int, CxImage> templates;
     std::vector<GlyphSetEntries> glyphSets;
 };
 
+/// Reads and checks every file of the folder, installing nothing: `set` gets the files that
+/// pass. A missing folder is no problem (nothing calibrated). Files of other names are left
+/// alone.
+CalibrationLoad ReadCalibration(const std::filesystem::path& folder, CalibrationSet& set);
+
+/// Puts the built-ins back in force, then reads and checks every file of the folder and
+/// installs those that pass (ReadCalibration, then InstallCalibration). Main thread, before
+/// the reader runs or between its ticks.
+CalibrationLoad LoadCalibration(const std::filesystem::path& folder);
+
+/// Puts every built-in template and glyph set back in force (the folder is not touched).
+void ResetCalibration();
+
 /// Installs a calibration in memory over the built-ins, without files (built-ins in force
 /// for whatever it lacks). Main thread, between reader ticks.
 void InstallCalibration(const CalibrationSet& set);
 
-/// Writes a calibration to `folder` (made when missing): each file whole (a temporary file,
-/// flushed, renamed over the old one), so no file is ever half written; then the pictures of
-/// an older calibration that this one lacks are removed. Files of other names are kept. A
-/// failure part way leaves the files written so far beside the older ones (each one whole
-/// and valid; the loader checks them all). False with `error` naming the file and the call
-/// that failed.
+/// The calibration installed now (what InstallCalibration or LoadCalibration put in force).
+/// Main thread.
+CalibrationSet InstalledCalibration();
+
+/// Installs a calibration for as long as it lives, and puts back the one installed before on
+/// every way out of the scope, an exception included: a read with pictures that are not the
+/// user's (a read-back before a save) never leaves them in force. Main thread, between reader
+/// ticks.
+class ScopedCalibration {
+public:
+    explicit ScopedCalibration(const CalibrationSet& set);
+    ~ScopedCalibration();
+    ScopedCalibration(const ScopedCalibration&) = delete;
+    ScopedCalibration& operator=(const ScopedCalibration&) = delete;
+
+private:
+    CalibrationSet before_;
+};
+
+/// The calibration in force after `learnt` is saved over `base`: every picture of `learnt`
+/// replaces the one of its id, the others of `base` stay; a glyph set both hold keeps every
+/// glyph of `base` behind the glyphs of `learnt` (which the reader tries first, and which
+/// replace a glyph of the same shape), with the stricter of the two tolerances, so glyphs
+/// that had to be told apart in either stay apart. Beyond kMaxGlyphRecordsPerSet glyphs the
+/// oldest of `base` are left out.
+CalibrationSet MergeCalibration(const CalibrationSet& base, const CalibrationSet& learnt);
+
+/// The subfolder of a calibration folder that keeps the calibration files as they were before
+/// the last change (save, reset or restore): one generation, replaced by the next change.
+inline constexpr std::string_view kPreviousFolderName = "previous";
+
+/// Saves a calibration over what `folder` (made when missing) holds, as MergeCalibration
+/// says: pictures and glyph sets the set lacks stay as they were. Before anything changes the
+/// folder's calibration files are copied to `previous/`. All or nothing: each file is written
+/// whole, and when one write fails every file changed so far is put back byte for byte, so
+/// the folder holds the earlier calibration or the new one, never a mix. A calibration file
+/// that cannot be read (not a regular file, larger than its bound) cannot be kept, so the
+/// save refuses to touch the folder. Files of other names are kept. False with `error` naming
+/// the file and the call that failed.
 bool SaveCalibration(const std::filesystem::path& folder, const CalibrationSet& set,
                      std::string& error);
 
-/// Removes the calibration files (known template ids, the glyph file) from `folder`, then
-/// the folder when nothing else is left in it: the companion goes back to its built-ins at
-/// the next start. `removed` counts the files removed. False with `error` when a file could
-/// not be removed.
+/// Removes the calibration files (known template ids, the glyph file) from `folder` after
+/// keeping them in `previous/`: the companion goes back to its built-ins at the next start.
+/// All or nothing, as SaveCalibration. `removed` counts the files removed. False with `error`
+/// when a file could not be kept or removed; the folder is then as it was.
 bool RemoveCalibration(const std::filesystem::path& folder, int& removed, std::string& error);
+
+/// Whether `folder` keeps a previous calibration to restore.
+bool HasPreviousCalibration(const std::filesystem::path& folder);
+
+/// Puts the calibration files kept in `previous/` back in `folder`, byte for byte (files the
+/// previous calibration did not have are removed), and keeps the ones they replace in
+/// `previous/` in turn, so a restore can itself be undone. All or nothing, as
+/// SaveCalibration. `restored` counts the files the previous calibration has. False with
+/// `error` when there is none or a file could not be read, written or removed.
+bool RestorePreviousCalibration(const std::filesystem::path& folder, int& restored,
+                                std::string& error);
+
+namespace testing {
+/// Called before each file a save, reset or restore writes or removes, with its path; a call
+/// that returns false makes that step fail as a failed system call would. Tests put one in
+/// place to fail a chosen step; nullptr (the default) fails none. Returns the previous call.
+using FileStepCall = bool (*)(const std::filesystem::path& file);
+FileStepCall SetFileStepCall(FileStepCall call);
+}  // namespace testing
 
 }  // namespace screen

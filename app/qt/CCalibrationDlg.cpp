@@ -146,16 +146,22 @@ CCalibrationDlg::CCalibrationDlg(Services services, QWidget* parent)
     auto* bottom = new QHBoxLayout();
     save_ = new QPushButton(QStringLiteral("Sa&ve"), this);
     reset_ = new QPushButton(QStringLiteral("&Reset to the built-ins"), this);
+    restore_ = new QPushButton(QStringLiteral("Restore the &previous calibration"), this);
+    restore_->setToolTip(
+        QStringLiteral("Puts back the calibration as it was before the last save or reset"));
+    restore_->setEnabled(screen::HasPreviousCalibration(services_.folder));
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     bottom->addWidget(save_);
     bottom->addWidget(reset_);
+    bottom->addWidget(restore_);
     bottom->addStretch(1);
     bottom->addWidget(close);
     layout->addLayout(bottom);
     capture_->setObjectName(QStringLiteral("capture"));
     undo_->setObjectName(QStringLiteral("undo"));
     save_->setObjectName(QStringLiteral("save"));
-    for (QPushButton* button : {capture_, undo_, save_, reset_, close}) {
+    restore_->setObjectName(QStringLiteral("restore"));
+    for (QPushButton* button : {capture_, undo_, save_, reset_, restore_, close}) {
         button->setAutoDefault(false);
     }
 
@@ -166,6 +172,7 @@ CCalibrationDlg::CCalibrationDlg(Services services, QWidget* parent)
     connect(undo_, &QPushButton::clicked, this, [this] { OnUndo(); });
     connect(save_, &QPushButton::clicked, this, [this] { SaveCalibration(); });
     connect(reset_, &QPushButton::clicked, this, [this] { OnReset(); });
+    connect(restore_, &QPushButton::clicked, this, [this] { RestorePrevious(); });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(shows_, &QComboBox::currentIndexChanged, this, [this] { ScheduleLayout(); });
     installEventFilter(this);
@@ -452,12 +459,13 @@ bool CCalibrationDlg::SaveCalibration() {
         SetStatus(QStringLiteral("Nothing to save: capture the game first."), true);
         return false;
     }
+    // What the folder holds stays unless these captures teach it anew (Reset starts afresh).
+    screen::CalibrationSet saved;
+    screen::ReadCalibration(services_.folder, saved);
     screen::CalibrationSet set;
     std::vector<std::string> disagreements;
-    const bool readBack = session_.Finish(set, disagreements);
+    const bool readBack = session_.Finish(saved, set, disagreements);
     if (!readBack) {
-        // The read-back put the built-ins in force; what the folder holds goes back in force.
-        screen::LoadCalibration(services_.folder);
         QString text = QStringLiteral(
             "Nothing saved: the new pictures and fonts do not read every capture back as "
             "typed:");
@@ -469,7 +477,6 @@ bool CCalibrationDlg::SaveCalibration() {
     }
     std::string error;
     if (!screen::SaveCalibration(services_.folder, set, error)) {
-        screen::LoadCalibration(services_.folder);
         SetStatus(QStringLiteral("Nothing saved: %1").arg(QString::fromStdString(error)), true);
         return false;
     }
@@ -486,7 +493,26 @@ bool CCalibrationDlg::SaveCalibration() {
         text += QLatin1Char('\n') + QString::fromStdString(problem);
     }
     SetStatus(text, !load.problems.empty());
+    restore_->setEnabled(screen::HasPreviousCalibration(services_.folder));
     return load.problems.empty();
+}
+
+bool CCalibrationDlg::RestorePrevious() {
+    int restored = 0;
+    std::string error;
+    const bool ok = screen::RestorePreviousCalibration(services_.folder, restored, error);
+    const screen::CalibrationLoad load = screen::LoadCalibration(services_.folder);
+    if (services_.inForce) {
+        services_.inForce(load);
+    }
+    state_ = "ready";
+    SetStatus(ok ? QStringLiteral("The previous calibration is back in force: %1. Restore again "
+                                  "to undo this.")
+                       .arg(QString::fromStdString(load.Summary()))
+                 : QStringLiteral("Nothing restored: %1").arg(QString::fromStdString(error)),
+              !ok);
+    restore_->setEnabled(screen::HasPreviousCalibration(services_.folder));
+    return ok;
 }
 
 void CCalibrationDlg::OnReset() {
@@ -506,8 +532,9 @@ void CCalibrationDlg::OnReset() {
         services_.inForce(load);
     }
     state_ = "ready";
+    restore_->setEnabled(screen::HasPreviousCalibration(services_.folder));
     SetStatus(ok ? QStringLiteral("%1 calibration files removed; the built-in pictures and fonts "
-                                  "are in force.")
+                                  "are in force (Restore puts them back).")
                        .arg(removed)
                  : QStringLiteral("The calibration could not be removed: %1")
                        .arg(QString::fromStdString(error)),

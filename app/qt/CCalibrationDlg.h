@@ -28,7 +28,9 @@ namespace app {
 /// rank and digit was seen), captures the game window when the player presses Capture, takes
 /// the values the player types (token count, bet, the five cards) and, for the button screen,
 /// one click on the box's corner in the captured picture. Save keeps the calibration only when
-/// it reads every capture back to the typed values, then puts it in force at once.
+/// it reads every capture back to the typed values, then puts it in force at once; what the
+/// captures did not teach stays as saved before, and Restore puts back the folder as it was
+/// before the last save or reset.
 class CCalibrationDlg : public QDialog {
 public:
     static constexpr const char* kTitle = "Calibrate for the live game";
@@ -61,8 +63,12 @@ public:
     void TakePicture(const platform::Image24& picture);
     /// A click on the shown picture at a point of the picture as shown.
     void ClickPictureAt(QPoint shown);
-    /// Save: false with the status saying why nothing was saved.
+    /// Save: false with the status saying why nothing was saved. What the captures do not
+    /// teach stays as the folder had it.
     bool SaveCalibration();
+    /// Restore the previous calibration: the folder as it was before the last save or reset,
+    /// in force at once. False with the status saying why nothing changed.
+    bool RestorePrevious();
     /// Where the dialog draws what a player presses, and its state, as the layout file holds
     /// it: "window W H", "picture LEFT TOP WIDTH HEIGHT SCALE_PER_MILLE", "captures N",
     /// "state NAME" (ready, capturing, corner, saved), "status TEXT".
@@ -102,6 +108,7 @@ private:
     QPushButton* undo_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* reset_ = nullptr;
+    QPushButton* restore_ = nullptr;
     QLabel* picture_ = nullptr;
     QLabel* status_ = nullptr;
     QPlainTextEdit* missing_ = nullptr;

@@ -9,7 +9,7 @@
 #include "JsonValue.h"
 #include "app/ReadBack.h"
 #include "config/FileIo.h"
-#include "platform/sim/SimDesktop.h"
+#include "platform/PictureDesktop.h"
 #include "screen/CalibrationFiles.h"
 #include "screen/Calibrator.h"
 #include "image/WindowCapture.h"
@@ -30,8 +30,10 @@ constexpr const char* kUsage =
     "  is found from the colours of the dark panel and the orange line; the truth's anchor\n"
     "  must agree. Before anything is saved the new calibration must read every screenshot\n"
     "  back to its truth exactly; otherwise it says which screenshot and field disagree and\n"
-    "  saves nothing. OUTDIR becomes the calibration folder (the companion's own is\n"
-    "  $XDG_DATA_HOME/runevault-zindle/calibration).\n";
+    "  saves nothing. What the screenshots teach is saved over what OUTDIR holds: pictures\n"
+    "  and glyphs they do not teach stay, and the files as they were are kept in\n"
+    "  OUTDIR/previous (zindle-tool calibration restore puts them back). The companion's\n"
+    "  own folder is $XDG_DATA_HOME/runevault-zindle/calibration.\n";
 
 bool Fail(std::ostream& err, const std::string& message) {
     err << "zindle-tool calibrate: " << message << "\n";
@@ -231,7 +233,7 @@ std::string Field(const app::ReadResult& result, const std::string& key) {
 /// Reads every capture with the calibration in force; one line per field that disagrees.
 std::vector<std::string> Disagreements(const std::vector<Capture>& captures,
                                        const screen::CalibrationSet& set) {
-    screen::InstallCalibration(set);
+    const screen::ScopedCalibration inForce(set);
     // A table whose only landmark is a bar keeps the kind a running reader already had: such
     // a capture is read after one of a table found by another landmark, as it would be live.
     const platform::Image24* primer = nullptr;
@@ -259,7 +261,6 @@ std::vector<std::string> Disagreements(const std::vector<Capture>& captures,
             }
         }
     }
-    screen::ResetCalibration();
     return lines;
 }
 
@@ -301,7 +302,7 @@ int RunCalibrate(CommandArgs args, std::ostream& out, std::ostream& err) {
         captures.push_back(std::move(capture));
     }
 
-    sim::SimDesktop desktop({1, 1});
+    platform::PictureDesktop desktop;  // the capture is given, never taken
     screen::Calibrator calibrator;
     for (const Capture& capture : captures) {
         screen::WindowCapture windowCapture(desktop);
@@ -321,11 +322,19 @@ int RunCalibrate(CommandArgs args, std::ostream& out, std::ostream& err) {
             << "\n";
     }
 
+    // What the folder holds already stays unless the screenshots teach it anew, so the
+    // screenshots are read back with what will be in force after the save.
+    screen::CalibrationSet base;
+    const screen::CalibrationLoad earlier = screen::ReadCalibration(outDir, base);
+    for (const std::string& problem : earlier.problems) {
+        out << "not kept: " << problem << "\n";
+    }
     // The reader's own tolerances first; exact ones when two learnt glyphs are too alike.
     constexpr int kTolerances[][2] = {{2, 1}, {0, 0}};
     std::vector<std::string> disagreements;
     for (const auto& tolerance : kTolerances) {
-        const screen::CalibrationSet set = calibrator.Build(tolerance[0], tolerance[1]);
+        const screen::CalibrationSet learnt = calibrator.Build(tolerance[0], tolerance[1]);
+        const screen::CalibrationSet set = screen::MergeCalibration(base, learnt);
         disagreements = Disagreements(captures, set);
         if (!disagreements.empty()) {
             continue;
@@ -335,11 +344,12 @@ int RunCalibrate(CommandArgs args, std::ostream& out, std::ostream& err) {
             Fail(err, error);
             return kExitFailure;
         }
-        out << "saved " << set.templates.size() << " pictures and " << set.glyphSets.size()
+        out << "saved " << learnt.templates.size() << " pictures and " << learnt.glyphSets.size()
             << " glyph sets (tolerances " << tolerance[0] << ", " << tolerance[1] << ") to "
-            << outDir << "\n";
+            << outDir << "; in force there: " << set.templates.size() << " pictures, "
+            << set.glyphSets.size() << " glyph sets\n";
         for (int id : calibrator.MissingTemplates()) {
-            out << "not shown: template " << id << " (the built-in one stays)\n";
+            out << "not shown: template " << id << " (the folder's or the built-in one stays)\n";
         }
         for (const std::string& missing : calibrator.MissingGlyphs()) {
             out << "not shown: glyph " << missing << "\n";

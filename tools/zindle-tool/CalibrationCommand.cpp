@@ -1,5 +1,5 @@
-// zindle-tool calibration: shows what a calibration folder puts in force, or removes it so the
-// companion goes back to its built-in pictures and fonts.
+// zindle-tool calibration: shows what a calibration folder puts in force, removes it so the
+// companion goes back to its built-in pictures and fonts, or puts the previous one back.
 #include <optional>
 #include <ostream>
 #include <string>
@@ -17,11 +17,15 @@ namespace {
 constexpr const char* kUsage =
     "usage: zindle-tool calibration check [DIR]\n"
     "       zindle-tool calibration reset [DIR]\n"
+    "       zindle-tool calibration restore [DIR]\n"
     "       zindle-tool calibration glyph DIR SET CHAR GLYPH.bmp\n"
     "  check  load the calibration folder as the companion does at start-up: one line per\n"
     "         picture and font it puts in force, one per refused file (exit 1 if any)\n"
     "  reset  remove the calibration's files, so the built-in pictures and fonts are used\n"
     "         from the next start; other files in the folder are left alone\n"
+    "  restore  put back the calibration as it was before the last save, reset or restore\n"
+    "         (kept in DIR/previous), byte for byte; the files it replaces are kept there\n"
+    "         in turn\n"
     "  glyph  add a glyph the dump mode wrote (new_lett_N.bmp) to DIR's glyph file as\n"
     "         character CHAR of SET (2001 token count, 2002 ranks, 2003 bet); a set the file\n"
     "         lacks starts as the built-in one\n"
@@ -55,6 +59,14 @@ int AddGlyph(CommandArgs args, std::ostream& out, std::ostream& err) {
     const config::FileContents existing =
         config::ReadWholeFile(glyphFile, static_cast<std::size_t>(screen::kMaxGlyphFileBytes));
     std::string error;
+    // Only a file that is not there starts from the built-ins: one that is there but cannot be
+    // read holds glyphs of its own, and writing the built-ins plus one glyph would lose them.
+    if (existing.status == config::FileContents::Status::Failed) {
+        err << "zindle-tool calibration: " << glyphFile.string()
+            << ": cannot be read (not a regular file of at most " << screen::kMaxGlyphFileBytes
+            << " bytes, or no permission); nothing added, the file is left as it is\n";
+        return kExitFailure;
+    }
     if (existing.status == config::FileContents::Status::Ok &&
         !screen::ParseGlyphFile(existing.bytes, sets, error)) {
         err << "zindle-tool calibration: " << glyphFile.string() << ": " << error
@@ -89,7 +101,7 @@ std::optional<std::filesystem::path> UserCalibrationFolder() {
 
 int RunCalibration(CommandArgs args, std::ostream& out, std::ostream& err) {
     if (args.empty()) {
-        err << "zindle-tool calibration: say check or reset\n";
+        err << "zindle-tool calibration: say check, reset, restore or glyph\n";
         return kExitBadInput;
     }
     if (args[0] == "--help" || args[0] == "-h") {
@@ -100,7 +112,7 @@ int RunCalibration(CommandArgs args, std::ostream& out, std::ostream& err) {
     if (action == "glyph") {
         return AddGlyph(args, out, err);
     }
-    if (action != "check" && action != "reset") {
+    if (action != "check" && action != "reset" && action != "restore") {
         err << "zindle-tool calibration: unknown action '" << action << "'\n";
         return kExitBadInput;
     }
@@ -127,6 +139,18 @@ int RunCalibration(CommandArgs args, std::ostream& out, std::ostream& err) {
         }
         out << "removed " << removed << " calibration files from " << folder.string()
             << "; the built-in pictures and fonts are in force from the next start\n";
+        return kExitOk;
+    }
+    if (action == "restore") {
+        int restored = 0;
+        std::string error;
+        if (!screen::RestorePreviousCalibration(folder, restored, error)) {
+            err << "zindle-tool calibration: " << error << "\n";
+            return kExitFailure;
+        }
+        out << "restored " << restored << " calibration files in " << folder.string()
+            << "; the ones they replaced are kept in "
+            << (folder / std::string(screen::kPreviousFolderName)).string() << "\n";
         return kExitOk;
     }
     const screen::CalibrationLoad load = screen::LoadCalibration(folder);

@@ -1,9 +1,12 @@
 // zindle-tool calibrate: learning pictures and fonts from screenshots with truth files, the
 // check that the result reads its own screenshots back, and what it refuses.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -228,6 +231,83 @@ TEST_F(CalibrateCommandTest, ADumpedGlyphAddedToTheCalibrationIsRead) {
     EXPECT_NE(read.find("bet=2\n"), std::string::npos) << read;
 }
 
+/// A glyph picture in the bet font's colour that no built-in set reads: a hollow square.
+fs::path WriteSquareGlyph(const fs::path& file) {
+    screen::CxImage glyph;
+    glyph.Create(9, 9, 24, 0);
+    for (int y = 0; y < 9; ++y) {
+        for (int x = 0; x < 9; ++x) {
+            const bool edge = x == 0 || y == 0 || x == 8 || y == 8;
+            glyph.SetPixel(x, y,
+                           edge ? screen::MakeColour(253, 232, 0) : screen::MakeColour(0, 0, 0));
+        }
+    }
+    EXPECT_TRUE(screen::SaveBitmapFile(glyph, file.string()));
+    return file;
+}
+
+struct ExistingGlyphFile {
+    const char* name;
+    /// Puts something at the glyph file's name; nothing for a folder without one.
+    void (*plant)(const fs::path& glyphFile);
+    int exitCode;
+};
+
+const ExistingGlyphFile kExistingGlyphFiles[] = {
+    {"missing", [](const fs::path&) {}, 0},
+    {"too-large",
+     [](const fs::path& file) {
+         std::ofstream(file, std::ios::binary) << std::string(screen::kMaxGlyphFileBytes + 1, ' ');
+     },
+     1},
+    {"fifo", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, 1},
+    {"folder", [](const fs::path& file) { fs::create_directories(file / "inside"); }, 1},
+};
+
+void PrintTo(const ExistingGlyphFile& existing, std::ostream* out) { *out << existing.name; }
+
+class ExistingGlyphFileTest : public CalibrateCommandTest,
+                              public testing::WithParamInterface<ExistingGlyphFile> {};
+
+// A glyph is added to what the glyph file holds; a file that cannot be read is never replaced
+// by the built-ins plus one glyph.
+TEST_P(ExistingGlyphFileTest, AGlyphIsAddedOnlyToAFileThatCouldBeRead) {
+    const fs::path calibration = folder_ / "calibration";
+    fs::create_directories(calibration);
+    const fs::path glyphFile = calibration / "glyphs.txt";
+    GetParam().plant(glyphFile);
+    const bool existed = fs::exists(fs::symlink_status(glyphFile));
+    const auto type = fs::symlink_status(glyphFile).type();
+    const auto size = existed && fs::is_regular_file(glyphFile) ? fs::file_size(glyphFile) : 0;
+
+    const std::vector<std::string> args = {"glyph", calibration.string(), "2003", "7",
+                                           WriteSquareGlyph(folder_ / "square.bmp").string()};
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(tool::RunCalibration(args, out, err), GetParam().exitCode) << err.str();
+    if (GetParam().exitCode == 0) {
+        std::vector<screen::GlyphSetEntries> sets;
+        std::string error;
+        ASSERT_TRUE(screen::ParseGlyphFile(ReadFile(glyphFile), sets, error)) << error;
+        ASSERT_EQ(sets.size(), 1u);
+        EXPECT_EQ(sets[0].front(), 2003);
+        return;
+    }
+    EXPECT_NE(err.str().find("glyphs.txt"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("cannot be read"), std::string::npos) << err.str();
+    EXPECT_EQ(fs::symlink_status(glyphFile).type(), type);
+    if (type == fs::file_type::regular) {
+        EXPECT_EQ(fs::file_size(glyphFile), size);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ExistingGlyphFileTest, testing::ValuesIn(kExistingGlyphFiles),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
 TEST_F(CalibrateCommandTest, CheckListsWhatIsInForceAndResetRemovesOnlyCalibrationFiles) {
     const fs::path calibration = folder_ / "calibration";
     std::vector<std::string> names(std::begin(kShots), std::end(kShots));
@@ -256,6 +336,56 @@ TEST_F(CalibrateCommandTest, CheckListsWhatIsInForceAndResetRemovesOnlyCalibrati
     EXPECT_TRUE(fs::exists(calibration / "notes.txt"));
     EXPECT_FALSE(fs::exists(calibration / "157.bmp"));
     EXPECT_NE(Read(kAlt / "cal-5-draw.png", calibration).find("anchor=0,0\n"), std::string::npos);
+}
+
+/// The regular files directly in `dir` with their bytes.
+std::map<std::string, std::string> FolderBytes(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.is_regular_file()) {
+            files[entry.path().filename().string()] = ReadFile(entry.path());
+        }
+    }
+    return files;
+}
+
+// One more screenshot calibrated into a complete folder teaches what it shows and keeps the
+// rest; restore puts the folder back byte for byte.
+TEST_F(CalibrateCommandTest, OneMoreScreenshotKeepsTheFolderAndRestorePutsItBack) {
+    const fs::path calibration = folder_ / "calibration";
+    std::vector<std::string> names(std::begin(kShots), std::end(kShots));
+    ASSERT_EQ(Calibrate(calibration, ShotArgs(kAlt, names)), 0) << err_.str();
+    const std::map<std::string, std::string> full = FolderBytes(calibration);
+    ASSERT_EQ(full.size(), 28u);
+
+    ASSERT_EQ(Calibrate(calibration, ShotArgs(kAlt, {"cal-11-draw"})), 0) << err_.str();
+    std::ostringstream check;
+    std::ostringstream err;
+    const std::vector<std::string> checkArgs = {"check", calibration.string()};
+    EXPECT_EQ(tool::RunCalibration(checkArgs, check, err), 0) << check.str();
+    EXPECT_NE(check.str().find("summary=Calibration: 27 pictures, 3 fonts\n"), std::string::npos)
+        << check.str();
+    EXPECT_NE(Read(kAlt / "cal-5-draw.png", calibration).find("cards=KH 5S* 4C 10D 9H\n"),
+              std::string::npos);
+
+    std::ostringstream restored;
+    const std::vector<std::string> restoreArgs = {"restore", calibration.string()};
+    EXPECT_EQ(tool::RunCalibration(restoreArgs, restored, err), 0) << err.str();
+    EXPECT_NE(restored.str().find("restored 28 calibration files"), std::string::npos)
+        << restored.str();
+    EXPECT_EQ(FolderBytes(calibration), full);
+}
+
+TEST_F(CalibrateCommandTest, RestoreWithoutAPreviousCalibrationChangesNothing) {
+    const fs::path calibration = folder_ / "calibration";
+    fs::create_directories(calibration);
+    std::ofstream(calibration / "glyphs.txt") << "# mine";
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::vector<std::string> args = {"restore", calibration.string()};
+    EXPECT_EQ(tool::RunCalibration(args, out, err), 1);
+    EXPECT_NE(err.str().find("no previous calibration"), std::string::npos) << err.str();
+    EXPECT_EQ(ReadFile(calibration / "glyphs.txt"), "# mine");
 }
 
 TEST_F(CalibrateCommandTest, MoreThanTwelveScreenshotsAreBadInput) {

@@ -2,6 +2,7 @@
 // player types, the looks worked out from the pictures, the read-back before anything is
 // handed out, and the button screen's anchor from a click near its corner.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -199,6 +200,9 @@ TEST_F(CalibrationSessionTest, ElevenAltShotsWithTypedValuesReadEveryAltState) {
         ASSERT_TRUE(session.Add(shot.picture, shot.typed, error)) << shot.name << ": " << error;
     }
     EXPECT_EQ(session.Count(), 11u);
+    // The captures are kept packed for the read-back: all eleven take less than one of them.
+    EXPECT_LT(session.KeptPictureBytes(),
+              static_cast<std::size_t>(Shots()[0].picture.stride) * Shots()[0].picture.height);
     EXPECT_EQ(Lines(session.Missing()), "");
     EXPECT_EQ(session.LastSummary().rfind("capture 11: anchor 550,540 found by its colours; "
                                           "landmark: the table's corner; disc",
@@ -219,6 +223,64 @@ TEST_F(CalibrationSessionTest, ElevenAltShotsWithTypedValuesReadEveryAltState) {
     const std::vector<std::string> misreads = MisreadStates(set, frames);
     EXPECT_EQ(frames, 42);
     EXPECT_EQ(Lines(misreads), "");
+}
+
+// A full calibration saved, then one more capture saved from a fresh session: the folder puts
+// every earlier picture and font in force still, and reads every alt-art state.
+TEST_F(CalibrationSessionTest, OneMoreCaptureSavedLaterKeepsEveryEarlierPictureAndFont) {
+    const fs::path folder = fs::temp_directory_path() /
+                            ("zindle-session-" + std::to_string(::getpid())) / "calibration";
+    fs::remove_all(folder.parent_path());
+    const auto save = [&folder](const app::CalibrationSession& session) {
+        screen::CalibrationSet saved;
+        screen::ReadCalibration(folder, saved);
+        screen::CalibrationSet set;
+        std::vector<std::string> disagreements;
+        std::string error;
+        return session.Finish(saved, set, disagreements) &&
+               screen::SaveCalibration(folder, set, error);
+    };
+    app::CalibrationSession full;
+    std::string error;
+    for (const Shot& shot : Shots()) {
+        ASSERT_TRUE(full.Add(shot.picture, shot.typed, error)) << error;
+    }
+    ASSERT_TRUE(save(full));
+
+    app::CalibrationSession late;
+    ASSERT_TRUE(late.Add(Shots()[10].picture, Shots()[10].typed, error)) << error;
+    EXPECT_FALSE(late.Missing().empty());
+    ASSERT_TRUE(save(late));
+
+    screen::CalibrationSet set;
+    const screen::CalibrationLoad load = screen::ReadCalibration(folder, set);
+    EXPECT_EQ(load.Summary(), "Calibration: 27 pictures, 3 fonts");
+    int frames = 0;
+    EXPECT_EQ(Lines(MisreadStates(set, frames)), "");
+    EXPECT_EQ(frames, 42);
+    fs::remove_all(folder.parent_path());
+}
+
+// The read-back installs the new pictures only while it reads: whatever was in force before
+// (the user's folder, loaded at start-up) is in force again afterwards.
+TEST_F(CalibrationSessionTest, FinishLeavesInForceWhatWasInForceBefore) {
+    screen::CalibrationSet user;
+    screen::CxImage corner = *screen::BuiltInTemplate(screen::kTableCorner);
+    corner.SetPixel(0, 0, screen::MakeColour(1, 2, 3));
+    user.templates.emplace(screen::kTableCorner, corner);
+    screen::InstallCalibration(user);
+
+    app::CalibrationSession session;
+    std::string error;
+    for (std::size_t i = 0; i < 3; ++i) {
+        ASSERT_TRUE(session.Add(Shots()[i].picture, Shots()[i].typed, error)) << error;
+    }
+    screen::CalibrationSet set;
+    std::vector<std::string> disagreements;
+    session.Finish(set, disagreements);
+    EXPECT_EQ(screen::LoadTemplate(screen::kTableCorner)->PixelColor(0, 0),
+              corner.PixelColor(0, 0));
+    EXPECT_EQ(screen::InstalledCalibration().templates.size(), 1u);
 }
 
 // The places the looks are worked out at are the reader's: a session on default-art frames

@@ -2,7 +2,8 @@
 """Checks that every include between the program's folders runs downward.
 
 Each folder of the program stands on a floor; a file may include its own folder's headers
-and those of folders on lower floors, never a folder beside it or above it. A folder that is
+and those of folders on lower floors, never a folder beside it or above it. The test desktop
+is for tests alone: the program's folders never include it. A folder that is
 not in the table fails the check too, so a new folder is placed on purpose.
 
     check_includes.py SOURCE_DIR     exit 0 when every include runs downward, else 1 with one
@@ -28,6 +29,10 @@ FLOORS = [
 # Folders holding the program's code; tests, benchmarks and fuzz targets stand above it all.
 ROOTS = ["platform", "res", "image", "recog", "config", "gamestate", "input", "ticker",
          "engine", "coach", "screen", "ui", "helplib", "app", "tools"]
+
+# Folders the program itself never includes from: the test desktop stands in for the real one
+# in tests alone. The command-line tool, a helper of the tests too, may use its pixel helpers.
+TEST_ONLY = {"platform/sim": ["tools", "tools/zindle-tool"]}
 
 FLOOR_OF = {folder: level for level, folders in enumerate(FLOORS) for folder in folders}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -63,6 +68,10 @@ def main() -> int:
                 if target is None:
                     if (source / match.group(1)).exists():
                         problems.append(f"{relative}:{number}: {match.group(1)} stands on no floor")
+                    continue
+                if target in TEST_ONLY and own != target and own not in TEST_ONLY[target]:
+                    problems.append(f"{relative}:{number}: {own} includes {match.group(1)}: "
+                                    f"{target} is for tests alone")
                     continue
                 if target != own and FLOOR_OF[target] >= FLOOR_OF[own]:
                     problems.append(f"{relative}:{number}: {own} (floor {FLOOR_OF[own]}) includes "

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -364,21 +366,326 @@ TEST_F(CalibrationFolderTest, ASavedCalibrationLoadsBackAndResetRemovesOnlyItsOw
     Write("notes.txt", std::string("mine"));
     std::string error;
     ASSERT_TRUE(screen::SaveCalibration(folder_, set, error)) << error;
-    EXPECT_FALSE(fs::exists(folder_ / "175.bmp"));
 
     const screen::CalibrationLoad load = screen::LoadCalibration(folder_);
     EXPECT_TRUE(load.problems.empty());
-    EXPECT_EQ(load.templateIds, (std::vector<int>{screen::kTableCorner, screen::kTableDisc}));
+    EXPECT_EQ(load.templateIds, (std::vector<int>{screen::kTableCorner, screen::kTableFrameCorner,
+                                                  screen::kTableDisc}));
     EXPECT_EQ(load.glyphSetIds, std::vector<std::int32_t>{recog::kBetGlyphSet});
 
     int removed = 0;
     ASSERT_TRUE(screen::RemoveCalibration(folder_, removed, error)) << error;
-    EXPECT_EQ(removed, 3);
+    EXPECT_EQ(removed, 4);
     EXPECT_TRUE(fs::exists(folder_ / "notes.txt"));
     fs::remove(folder_ / "notes.txt");
     ASSERT_TRUE(screen::RemoveCalibration(folder_, removed, error));
     EXPECT_EQ(removed, 0);
-    EXPECT_FALSE(fs::exists(folder_));
+    EXPECT_FALSE(fs::exists(folder_ / "157.bmp"));
+}
+
+/// The regular files directly in `folder` (not in its subfolders) with their bytes.
+std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in),
+                                                       std::istreambuf_iterator<char>()};
+        }
+    }
+    return files;
+}
+
+/// A calibration made earlier: pictures, all three fonts, a damaged picture and a note.
+void WriteEarlierCalibration(const fs::path& folder) {
+    const auto write = [&folder](const std::string& name, const std::string& bytes) {
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    };
+    const auto bmp = [](int id) {
+        const std::vector<std::uint8_t> bytes = BmpBytes(AlteredTemplate(id));
+        return std::string(bytes.begin(), bytes.end());
+    };
+    write("157.bmp", bmp(screen::kTableCorner));
+    write("175.bmp", bmp(screen::kTableFrameCorner));
+    write("996.bmp", bmp(screen::kAnchorBar3));
+    write("186.bmp", "BM");  // damaged: refused, kept as it is
+    write("notes.txt", "mine");
+    write("glyphs.txt", screen::FormatGlyphFile(std::vector<screen::GlyphSetEntries>{
+                            BuiltInSet(recog::kTokenGlyphSet, -1, -7),
+                            BuiltInSet(recog::kRankGlyphSet), BuiltInSet(recog::kBetGlyphSet)}));
+}
+
+// A save teaches what its set holds; every picture and glyph set it does not hold stays as the
+// folder had it, so one late capture never wipes a complete calibration.
+TEST_F(CalibrationFolderTest, ASaveKeepsEveryPictureAndFontItDoesNotTeach) {
+    WriteEarlierCalibration(folder_);
+    const std::map<std::string, std::string> before = FolderBytes(folder_);
+    screen::CalibrationSet set;
+    set.templates.emplace(screen::kHeldMarker, AlteredTemplate(screen::kHeldMarker));
+    std::string error;
+    ASSERT_TRUE(screen::SaveCalibration(folder_, set, error)) << error;
+
+    const std::map<std::string, std::string> after = FolderBytes(folder_);
+    for (const auto& [name, bytes] : before) {
+        ASSERT_TRUE(after.count(name)) << name;
+        EXPECT_EQ(after.at(name), bytes) << name;
+    }
+    const screen::CalibrationLoad load = screen::LoadCalibration(folder_);
+    EXPECT_EQ(load.templateIds, (std::vector<int>{screen::kTableCorner, screen::kHeldMarker,
+                                                  screen::kTableFrameCorner, screen::kAnchorBar3}));
+    EXPECT_EQ(load.glyphSetIds.size(), 3u);
+    EXPECT_EQ(ReadOne(), "7");
+}
+
+// --- all or nothing ----------------------------------------------------------------------------
+
+struct FailedStep {
+    const char* name;
+    /// Plants what makes one step fail part way, after earlier steps have changed files.
+    void (*plant)(const fs::path& folder);
+    bool (*run)(const fs::path& folder, std::string& error);
+    const char* errorPart;
+};
+
+bool SaveThreeThings(const fs::path& folder, std::string& error) {
+    screen::CalibrationSet set;
+    set.templates.emplace(screen::kTableCorner, AlteredTemplate(screen::kTableCorner));
+    set.templates.emplace(screen::kTableDisc, AlteredTemplate(screen::kTableDisc));
+    set.glyphSets.push_back(BuiltInSet(recog::kBetGlyphSet, -1, -2));
+    return screen::SaveCalibration(folder, set, error);
+}
+
+bool Reset(const fs::path& folder, std::string& error) {
+    int removed = 0;
+    return screen::RemoveCalibration(folder, removed, error);
+}
+
+const FailedStep kFailedSteps[] = {
+    // The glyph file is written last, after the pictures: a folder holds its name.
+    {"save-glyph-file-unwritable",
+     [](const fs::path& folder) {
+         fs::remove(folder / "glyphs.txt");
+         fs::create_directories(folder / "glyphs.txt" / "inside");
+     },
+     SaveThreeThings, "glyphs.txt"},
+    // A folder where a picture of the calibration would be cannot be removed.
+    {"reset-picture-not-removable",
+     [](const fs::path& folder) { fs::create_directories(folder / "998.bmp" / "inside"); }, Reset,
+     "998.bmp"},
+};
+
+/// A step hook that fails the second change of a calibration file in the folder itself
+/// (copies into previous/ pass), as a full disk or a read-only file would.
+int g_changes = 0;
+bool FailSecondChange(const fs::path& file) {
+    if (file.parent_path().filename() == screen::kPreviousFolderName ||
+        file.parent_path().filename() == "previous.new") {
+        return true;
+    }
+    return ++g_changes != 2;
+}
+
+bool SaveFailingPartWay(const fs::path& folder, std::string& error) {
+    const auto previous = screen::testing::SetFileStepCall(FailSecondChange);
+    const bool saved = SaveThreeThings(folder, error);
+    screen::testing::SetFileStepCall(previous);
+    return saved;
+}
+
+bool ResetFailingPartWay(const fs::path& folder, std::string& error) {
+    const auto previous = screen::testing::SetFileStepCall(FailSecondChange);
+    const bool reset = Reset(folder, error);
+    screen::testing::SetFileStepCall(previous);
+    return reset;
+}
+
+bool RestoreFailingPartWay(const fs::path& folder, std::string& error) {
+    const auto previous = screen::testing::SetFileStepCall(FailSecondChange);
+    int restored = 0;
+    const bool done = screen::RestorePreviousCalibration(folder, restored, error);
+    screen::testing::SetFileStepCall(previous);
+    return done;
+}
+
+const FailedStep kFailedPartWay[] = {
+    {"save-second-write-fails", [](const fs::path&) {}, SaveFailingPartWay, "refused"},
+    {"reset-second-removal-fails", [](const fs::path&) {}, ResetFailingPartWay, "refused"},
+    // The previous calibration has other pictures and no glyph file: writes and a removal.
+    {"restore-second-step-fails",
+     [](const fs::path& folder) {
+         fs::create_directories(folder / "previous");
+         const std::vector<std::uint8_t> bytes = BmpBytes(*screen::BuiltInTemplate(157));
+         std::ofstream(folder / "previous" / "157.bmp", std::ios::binary)
+             << std::string(bytes.begin(), bytes.end());
+         std::ofstream(folder / "previous" / "notes.txt") << "not restored";
+     },
+     RestoreFailingPartWay, "refused"},
+    {"restore-without-previous", [](const fs::path&) {}, RestoreFailingPartWay,
+     "no previous calibration"},
+};
+
+void PrintTo(const FailedStep& step, std::ostream* out) { *out << step.name; }
+
+class FailedStepTest : public CalibrationFolderTest,
+                       public testing::WithParamInterface<FailedStep> {};
+
+TEST_P(FailedStepTest, FailsTheWholeChangeAndLeavesTheFolderAsItWas) {
+    WriteEarlierCalibration(folder_);
+    GetParam().plant(folder_);
+    const std::map<std::string, std::string> before = FolderBytes(folder_);
+    const std::map<std::string, std::string> previous = fs::exists(folder_ / "previous")
+                                                            ? FolderBytes(folder_ / "previous")
+                                                            : std::map<std::string, std::string>();
+    g_changes = 0;
+    std::string error;
+    EXPECT_FALSE(GetParam().run(folder_, error));
+    EXPECT_NE(error.find(GetParam().errorPart), std::string::npos) << error;
+    EXPECT_EQ(FolderBytes(folder_), before);
+    const std::map<std::string, std::string> previousAfter =
+        fs::exists(folder_ / "previous") ? FolderBytes(folder_ / "previous")
+                                         : std::map<std::string, std::string>();
+    EXPECT_EQ(previousAfter, previous);
+    EXPECT_FALSE(fs::exists(folder_ / "previous.new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, FailedStepTest, testing::ValuesIn(kFailedSteps),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+INSTANTIATE_TEST_SUITE_P(PartWay, FailedStepTest, testing::ValuesIn(kFailedPartWay),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// --- previous/ and restore ---------------------------------------------------------------------
+
+// Each change keeps the files it replaces in previous/ (one generation); a restore puts them
+// back byte for byte and keeps the ones it replaces, so restoring twice undoes the restore.
+TEST_F(CalibrationFolderTest, RestoreBringsBackTheFolderAsItWasBeforeTheLastChange) {
+    WriteEarlierCalibration(folder_);
+    const std::map<std::string, std::string> earlier = FolderBytes(folder_);
+    EXPECT_FALSE(screen::HasPreviousCalibration(folder_));
+
+    screen::CalibrationSet set;
+    set.templates.emplace(screen::kTableCorner, *screen::BuiltInTemplate(screen::kTableCorner));
+    set.glyphSets.push_back(BuiltInSet(recog::kTokenGlyphSet));
+    std::string error;
+    ASSERT_TRUE(screen::SaveCalibration(folder_, set, error)) << error;
+    const std::map<std::string, std::string> saved = FolderBytes(folder_);
+    ASSERT_NE(saved, earlier);
+    EXPECT_TRUE(screen::HasPreviousCalibration(folder_));
+
+    int restored = 0;
+    ASSERT_TRUE(screen::RestorePreviousCalibration(folder_, restored, error)) << error;
+    EXPECT_EQ(restored, 5);  // four pictures (one damaged) and the glyph file
+    EXPECT_EQ(FolderBytes(folder_), earlier);
+    EXPECT_EQ(screen::LoadCalibration(folder_).templateIds.size(), 3u);
+    EXPECT_EQ(ReadOne(), "7");
+
+    ASSERT_TRUE(screen::RestorePreviousCalibration(folder_, restored, error)) << error;
+    EXPECT_EQ(FolderBytes(folder_), saved);
+
+    // A reset is a change too: restoring after it brings the calibration back.
+    int removed = 0;
+    ASSERT_TRUE(screen::RemoveCalibration(folder_, removed, error)) << error;
+    EXPECT_EQ(FolderBytes(folder_), (std::map<std::string, std::string>{{"notes.txt", "mine"}}));
+    ASSERT_TRUE(screen::RestorePreviousCalibration(folder_, restored, error)) << error;
+    EXPECT_EQ(FolderBytes(folder_), saved);
+}
+
+// A read with other pictures installs them for its scope only: what was in force is in force
+// again however the scope is left, by an exception too.
+TEST_F(CalibrationFolderTest, AScopedCalibrationPutsBackWhatWasInForceOnEveryWayOut) {
+    screen::CalibrationSet user;
+    user.templates.emplace(screen::kTableCorner, AlteredTemplate(screen::kTableCorner));
+    user.glyphSets.push_back(BuiltInSet(recog::kTokenGlyphSet, -1, -7));
+    screen::InstallCalibration(user);
+    screen::CalibrationSet other;
+    other.templates.emplace(screen::kTableDisc, AlteredTemplate(screen::kTableDisc));
+    const auto inForce = [this] {
+        return ReadOne() == "7" &&
+               screen::LoadTemplate(screen::kTableCorner) !=
+                   screen::BuiltInTemplate(screen::kTableCorner) &&
+               screen::LoadTemplate(screen::kTableDisc) ==
+                   screen::BuiltInTemplate(screen::kTableDisc);
+    };
+    ASSERT_TRUE(inForce());
+    {
+        const screen::ScopedCalibration reading(other);
+        EXPECT_EQ(ReadOne(), "1");
+        EXPECT_NE(screen::LoadTemplate(screen::kTableDisc),
+                  screen::BuiltInTemplate(screen::kTableDisc));
+    }
+    EXPECT_TRUE(inForce());
+    try {
+        const screen::ScopedCalibration reading(other);
+        throw std::runtime_error("the read failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(inForce());
+}
+
+// The glyphs a save teaches are tried first and replace glyphs of the same shape; every other
+// glyph of the earlier set stays, under the stricter tolerances.
+TEST(MergeCalibration, KeepsEveryEarlierGlyphBehindTheNewOnes) {
+    const screen::GlyphSetEntries earlier = {recog::kBetGlyphSet,
+                                             2,
+                                             1,
+                                             3,
+                                             0,
+                                             3,
+                                             0,
+                                             -1,  // "1"
+                                             2,
+                                             1,
+                                             0,
+                                             2,
+                                             1,
+                                             0,
+                                             -2,  // "2"
+                                             recog::kSectionEnd};
+    const screen::GlyphSetEntries taught = {recog::kBetGlyphSet,
+                                            0,
+                                            0,
+                                            2,
+                                            1,
+                                            0,
+                                            2,
+                                            1,
+                                            0,
+                                            -3,  // the shape of "2" is a "3"
+                                            1,
+                                            2,
+                                            0,
+                                            -2,  // "2" drawn anew
+                                            recog::kSectionEnd};
+    screen::CalibrationSet base;
+    base.templates.emplace(screen::kTableCorner, AlteredTemplate(screen::kTableCorner));
+    base.templates.emplace(screen::kTableDisc, AlteredTemplate(screen::kTableDisc));
+    base.glyphSets = {earlier, BuiltInSet(recog::kTokenGlyphSet)};
+    screen::CalibrationSet learnt;
+    learnt.templates.emplace(screen::kTableCorner, *screen::BuiltInTemplate(screen::kTableCorner));
+    learnt.glyphSets = {taught};
+
+    const screen::CalibrationSet merged = screen::MergeCalibration(base, learnt);
+    ASSERT_EQ(merged.templates.size(), 2u);
+    EXPECT_EQ(merged.templates.at(screen::kTableCorner).PixelColor(0, 0),
+              screen::BuiltInTemplate(screen::kTableCorner)->PixelColor(0, 0));
+    EXPECT_EQ(merged.templates.at(screen::kTableDisc).PixelColor(0, 0),
+              AlteredTemplate(screen::kTableDisc).PixelColor(0, 0));
+    ASSERT_EQ(merged.glyphSets.size(), 2u);
+    EXPECT_EQ(merged.glyphSets[0], BuiltInSet(recog::kTokenGlyphSet));
+    EXPECT_EQ(merged.glyphSets[1],
+              (screen::GlyphSetEntries{
+                  recog::kBetGlyphSet, 0, 0, 2, 1, 0, 2, 1, 0, -3, 1, 2, 0, -2, 3, 0, 3, 0, -1,
+                  recog::kSectionEnd}));
+    // Merged again with the same, nothing changes.
+    const screen::CalibrationSet again = screen::MergeCalibration(merged, learnt);
+    EXPECT_EQ(again.glyphSets, merged.glyphSets);
 }
 
 }  // namespace

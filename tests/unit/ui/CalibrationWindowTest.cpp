@@ -10,10 +10,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "PngReader.h"
+#include "app/ReadBack.h"
 #include "app/qt/CCalibrationDlg.h"
 #include "platform/sim/SimDesktop.h"
 
@@ -144,6 +147,56 @@ TEST_F(CalibrationWindowTest, LearnsFromTheStatesItAsksForAndSavesWhatReadsBack)
     EXPECT_TRUE(std::filesystem::exists(folder / "glyphs.txt"));
     ASSERT_EQ(inForce.size(), 1u);
     EXPECT_NE(inForce[0].find("Calibration:"), std::string::npos) << inForce[0];
+}
+
+/// The regular files directly in `dir` with their bytes.
+std::map<std::string, std::string> FolderBytes(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in),
+                                                       std::istreambuf_iterator<char>()};
+        }
+    }
+    return files;
+}
+
+// A full calibration, then one more capture saved from a fresh dialog: every earlier picture
+// and font stays in force, and Restore brings the folder back byte for byte.
+TEST_F(CalibrationWindowTest, ALateCaptureSavedInAFreshDialogKeepsTheEarlierCalibration) {
+    for (const Shot& shot : kShots) {
+        Capture(shot);
+    }
+    ASSERT_EQ(dialog->Session().Count(), std::size(kShots));
+    ASSERT_TRUE(dialog->SaveCalibration()) << dialog->StatusText().toStdString();
+    const std::map<std::string, std::string> full = FolderBytes(folder);
+    ASSERT_EQ(full.size(), 28u);
+
+    dialog = std::make_unique<app::CCalibrationDlg>(app::CCalibrationDlg::Services{
+        desktop,
+        [this] { return game; },
+        folder,
+        [this](const screen::CalibrationLoad& load) { inForce.push_back(load.Summary()); },
+        {},
+        {}});
+    dialog->show();
+    EXPECT_TRUE(Field<QPushButton>("restore")->isEnabled());
+    Capture(kShots[10]);
+    ASSERT_EQ(dialog->Session().Count(), 1u) << dialog->StatusText().toStdString();
+    ASSERT_TRUE(dialog->SaveCalibration()) << dialog->StatusText().toStdString();
+    EXPECT_EQ(inForce.back(), "Calibration: 27 pictures, 3 fonts");
+    const std::map<std::string, std::string> after = FolderBytes(folder);
+    EXPECT_EQ(after.size(), 28u);
+    // What the folder puts in force reads every alt-art capture, the first one's too.
+    screen::LoadCalibration(folder);
+    EXPECT_EQ(app::ReadPictures({LoadShot("cal-5-draw")}).cards, "KH 5S* 4C 10D 9H");
+    EXPECT_EQ(app::ReadPictures({LoadShot("cal-3-bet")}).tokens, 12345678);
+
+    QTest::mouseClick(Field<QPushButton>("restore"), Qt::LeftButton);
+    EXPECT_EQ(FolderBytes(folder), full) << dialog->StatusText().toStdString();
+    EXPECT_NE(dialog->StatusText().indexOf(QStringLiteral("previous calibration is back")), -1)
+        << dialog->StatusText().toStdString();
 }
 
 TEST_F(CalibrationWindowTest, AMistypedSuitSavesNothingAndNamesTheCaptureAndField) {
