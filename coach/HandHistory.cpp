@@ -259,8 +259,7 @@ std::unique_ptr<HandHistory> HandHistory::Open(const std::filesystem::path& path
         return nullptr;
     }
     // A bare name is in the current folder, which exists.
-    if (std::string failure = config::CreateFolderIfMissing(path.parent_path());
-        !failure.empty()) {
+    if (std::string failure = config::CreateFolderIfMissing(path.parent_path()); !failure.empty()) {
         error = "cannot make the folder of the hand history " + path.string() + ": " + failure;
         return nullptr;
     }

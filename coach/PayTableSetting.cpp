@@ -63,9 +63,12 @@ engine::PayTable LoadPayTable(const std::filesystem::path& settingsFile, std::st
     // The settings' own reader and limit: the pay table is read exactly when the options are.
     const config::FileContents contents = config::ReadWholeFile(settingsFile);
     switch (contents.status) {
-        case config::FileContents::Status::Ok: return ParsePayTable(contents.bytes, problems);
-        case config::FileContents::Status::Missing: return {};
-        case config::FileContents::Status::Failed: break;
+        case config::FileContents::Status::Ok:
+            return ParsePayTable(contents.bytes, problems);
+        case config::FileContents::Status::Missing:
+            return {};
+        case config::FileContents::Status::Failed:
+            break;
     }
     problems += "cannot read the pay table from " + settingsFile.string() +
                 ": not a readable file of at most " +

@@ -364,7 +364,8 @@ void CBaseTemplateDlg::OpenHandHistory() {
     // The worker reports from its own thread; each report is handed to this one to act on.
     coach::HistoryWorker::Events events;
     events.handValued = [this](const coach::HandRecord& hand, bool) {
-        QMetaObject::invokeMethod(this, [this, hand] { OnHandValued(hand); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, hand] { OnHandValued(hand); }, Qt::QueuedConnection);
     };
     events.problem = [this](const std::string& problem) {
         if (problem.empty()) {
@@ -378,8 +379,8 @@ void CBaseTemplateDlg::OpenHandHistory() {
     events.notice = [](const std::string& notice) {
         std::fprintf(stderr, "zindle: %s\n", notice.c_str());
     };
-    historyWorker_ = std::make_unique<coach::HistoryWorker>(services_.handHistory, payTable_,
-                                                            std::move(events));
+    historyWorker_ =
+        std::make_unique<coach::HistoryWorker>(services_.handHistory, payTable_, std::move(events));
     playCycle_.SetStateObserver([this](const screen::GameStateString& state, bool autoPlay) {
         ObserveHand(state, autoPlay);
     });

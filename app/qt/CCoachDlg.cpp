@@ -177,8 +177,8 @@ CCoachDlg::PointChange CCoachDlg::Count(const coach::HandRecord& hand) {
     maxTokens_ = number == 1 ? hand.tokensAfter : std::max(maxTokens_, hand.tokensAfter);
 
     const QPointF tokenPoint(number, hand.tokensAfter);
-    const QPointF ratePoint(number, 100.0 * recentDiffering_ /
-                                        static_cast<double>(recentDiffers_.size()));
+    const QPointF ratePoint(number,
+                            100.0 * recentDiffering_ / static_cast<double>(recentDiffers_.size()));
     // The last point stands for the newest hand until a hand on the step takes its place.
     PointChange change = PointChange::Appended;
     if (!tokenPoints_.isEmpty() &&

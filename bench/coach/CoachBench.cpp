@@ -59,8 +59,8 @@ void BM_CoachAddHand(benchmark::State& state) {
         // loop, as they do between two ticks of the play cycle.
         QApplication::processEvents();
     }
-    state.counters["points"] = static_cast<double>(
-        static_cast<QLineSeries*>(dialog.Chart()->series()[0])->count());
+    state.counters["points"] =
+        static_cast<double>(static_cast<QLineSeries*>(dialog.Chart()->series()[0])->count());
 }
 BENCHMARK(BM_CoachAddHand)->Arg(100)->Arg(50000)->Unit(benchmark::kMillisecond);
 
@@ -81,8 +81,8 @@ BENCHMARK(BM_CoachAddHandNoPaint)->Arg(100)->Arg(50000)->Unit(benchmark::kMicros
 // What the observation path itself does with a finished hand: hand it to the history's thread.
 // The thread values and stores it meanwhile (timed apart: it never holds up the UI thread).
 void BM_RecordHandOnTheUiThread(benchmark::State& state) {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("zindle-coach-bench-" + std::to_string(getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("zindle-coach-bench-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     {
         coach::HistoryWorker worker(folder / "hands.db", engine::PayTable{}, {});

@@ -243,8 +243,8 @@ TEST_F(HandHistoryTest, ARelativeNameIsInTheCurrentFolder) {
 TEST_F(HandHistoryTest, TheFoldersItMakesAreTheOwnersAlone) {
     const mode_t mask = ::umask(022);
     std::string notice, error;
-    auto history = coach::HandHistory::Open(folder / "share" / "runevault-zindle" / "hands.db",
-                                            notice, error);
+    auto history =
+        coach::HandHistory::Open(folder / "share" / "runevault-zindle" / "hands.db", notice, error);
     ::umask(mask);
     ASSERT_TRUE(history) << error;
     for (const auto& made : {folder / "share", folder / "share" / "runevault-zindle"}) {

@@ -1,5 +1,3 @@
-#include "coach/HistoryWorker.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 
 #include "OtherProcess.h"
 #include "coach/HandRecorder.h"
+#include "coach/HistoryWorker.h"
 
 namespace {
 

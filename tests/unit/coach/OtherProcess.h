@@ -94,7 +94,8 @@ private:
             }
         } else if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) !=
                        SQLITE_OK ||
-                   file == nullptr || file->pMethods->xLock(file, SQLITE_LOCK_SHARED) != SQLITE_OK) {
+                   file == nullptr ||
+                   file->pMethods->xLock(file, SQLITE_LOCK_SHARED) != SQLITE_OK) {
             return 4;
         }
         const char locked = 'L';

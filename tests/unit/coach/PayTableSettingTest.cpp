@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -51,8 +50,8 @@ TEST(PayTableSetting, TheSectionReplacesTheDefaultsKeyByKey) {
 // The pay table comes from the settings file through the same reader and limit as every other
 // setting: a file the options load is never one whose pay table is refused.
 TEST(PayTableSetting, TheFileIsReadAsTheSettingsAre) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("zindle-paytable-" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zindle-paytable-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const auto write = [&](const char* name, std::size_t padding) {
         const std::filesystem::path file = folder / name;

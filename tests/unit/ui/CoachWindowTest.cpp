@@ -6,8 +6,8 @@
 #include <QChart>
 #include <QLineSeries>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
