@@ -3,8 +3,11 @@
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <system_error>
+
+#include "config/FileIo.h"
+#include "config/UserFolders.h"
 
 namespace coach {
 
@@ -66,62 +69,167 @@ std::optional<std::int64_t> QueryInt(sqlite3* db, const char* sql) {
     return value;
 }
 
-std::optional<std::string> QueryText(sqlite3* db, const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) {
-        return std::nullopt;
-    }
-    std::optional<std::string> value;
-    if (sqlite3_step(statement) == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(statement, 0);
-        value = text != nullptr ? reinterpret_cast<const char*>(text) : "";
-    }
-    sqlite3_finalize(statement);
-    return value;
+/// What opening a database found.
+enum class OpenResult {
+    Ok,
+    /// Not a database of ours: not SQLite at all, failing its check, or another schema.
+    Damaged,
+    /// It could not be read now: locked or busy, no permission, an I/O error. Nothing is
+    /// known to be wrong with the file itself.
+    Failed,
+};
+
+/// SQLite's answer when the file's bytes are not a database it can use.
+bool SaysDamaged(int result) {
+    const int primary = result & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-/// Opens and checks a database: nullptr with `problem` when the file is not one of ours.
-sqlite3* OpenChecked(const std::filesystem::path& path, std::string& problem) {
-    sqlite3* db = nullptr;
+/// The first column of a one-row query as text; the SQLite result code on failure.
+int QueryFirstText(sqlite3* db, const char* sql, std::string& text) {
+    sqlite3_stmt* statement = nullptr;
+    int result = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (result == SQLITE_OK) {
+        result = sqlite3_step(statement);
+        if (result == SQLITE_ROW) {
+            const unsigned char* value = sqlite3_column_text(statement, 0);
+            text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
+            result = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(statement);
+    return result;
+}
+
+/// Opens and checks a database. On Ok `db` is ours; on Damaged it stays open (for the lock
+/// that sets the file aside), on Failed it is closed; `problem` says what was found.
+OpenResult OpenChecked(const std::filesystem::path& path, int busyTimeoutMs, sqlite3*& db,
+                       std::string& problem) {
+    db = nullptr;
+    const auto fail = [&](OpenResult result, std::string what) {
+        problem = std::move(what);
+        if (result == OpenResult::Failed) {
+            sqlite3_close(db);
+            db = nullptr;
+        }
+        return result;
+    };
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
-        problem = Message(db, "cannot open " + path.string());
-        sqlite3_close(db);
-        return nullptr;
+        return fail(OpenResult::Failed, Message(db, "cannot open " + path.string()));
     }
-    sqlite3_busy_timeout(db, 2000);
-    const std::optional<std::string> integrity = QueryText(db, "PRAGMA quick_check");
-    if (!integrity || *integrity != "ok") {
-        problem = integrity ? "its integrity check says: " + *integrity
-                            : Message(db, "it is not a database");
-        sqlite3_close(db);
-        return nullptr;
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
+    std::string integrity;
+    if (const int result = QueryFirstText(db, "PRAGMA quick_check", integrity);
+        result != SQLITE_OK) {
+        return fail(SaysDamaged(result) ? OpenResult::Damaged : OpenResult::Failed,
+                    SaysDamaged(result) ? Message(db, "it is not a database")
+                                        : Message(db, "it cannot be read now"));
+    }
+    if (integrity != "ok") {
+        return fail(OpenResult::Damaged, "its integrity check says: " + integrity);
     }
     const std::optional<std::int64_t> version = QueryInt(db, "PRAGMA user_version");
     const std::optional<std::int64_t> tables =
         QueryInt(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'hands'");
     if (!version || !tables) {
-        problem = Message(db, "it cannot be read");
-        sqlite3_close(db);
-        return nullptr;
+        return fail(OpenResult::Failed, Message(db, "it cannot be read now"));
     }
     if (*version == 0 && *tables == 0) {
         std::string error;
-        if (!Exec(db, "BEGIN", error) || !Exec(db, kCreate, error) ||
+        if (!Exec(db, "BEGIN IMMEDIATE", error) || !Exec(db, kCreate, error) ||
             !Exec(db, "PRAGMA user_version = 1", error) || !Exec(db, "COMMIT", error)) {
-            problem = "cannot create its table: " + error;
-            sqlite3_close(db);
-            return nullptr;
+            return fail(OpenResult::Failed, "cannot create its table: " + error);
         }
-        return db;
+        return OpenResult::Ok;
     }
     if (*version != HandHistory::kSchemaVersion || *tables != 1) {
-        problem = "it holds schema version " + std::to_string(*version) + ", not " +
-                  std::to_string(HandHistory::kSchemaVersion);
-        sqlite3_close(db);
-        return nullptr;
+        return fail(OpenResult::Damaged, "it holds schema version " + std::to_string(*version) +
+                                             ", not " +
+                                             std::to_string(HandHistory::kSchemaVersion));
     }
-    return db;
+    return OpenResult::Ok;
+}
+
+/// The exclusive lock SQLite itself takes on a database file, held through the connection
+/// that found the file damaged: while it is held no other program has the file open as a
+/// database (a writer, a reader, a WAL user all keep a lock on it), and none can start.
+/// SQLite's own file is used so that its bookkeeping of this process's locks stays right.
+class ExclusiveFileLock {
+public:
+    explicit ExclusiveFileLock(sqlite3* db) {
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file_) != SQLITE_OK ||
+            file_ == nullptr || file_->pMethods == nullptr) {
+            file_ = nullptr;
+            return;
+        }
+        // The lock steps up from shared; a lock held by anyone else refuses it at once.
+        if (file_->pMethods->xLock(file_, SQLITE_LOCK_SHARED) == SQLITE_OK) {
+            shared_ = true;
+            held_ = file_->pMethods->xLock(file_, SQLITE_LOCK_EXCLUSIVE) == SQLITE_OK;
+        }
+    }
+    ~ExclusiveFileLock() {
+        if (shared_) {
+            file_->pMethods->xUnlock(file_, SQLITE_LOCK_NONE);
+        }
+    }
+    ExclusiveFileLock(const ExclusiveFileLock&) = delete;
+    ExclusiveFileLock& operator=(const ExclusiveFileLock&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    sqlite3_file* file_ = nullptr;
+    bool shared_ = false;
+    bool held_ = false;
+};
+
+/// Renames the damaged database `path` (open in `db`) and the files SQLite keeps beside it to
+/// the first free "NAME.damaged-N"; only while no other program has it open. The new name, or
+/// empty with `error`.
+std::filesystem::path SetAside(sqlite3* db, const std::filesystem::path& path,
+                               const std::string& problem, std::string& error) {
+    ExclusiveFileLock lock(db);
+    if (!lock.Held()) {
+        error = "the hand history " + path.string() + " looks damaged (" + problem +
+                ") but another program has it in use; it was left as it is";
+        return {};
+    }
+    std::error_code ec;
+    std::filesystem::path aside;
+    for (int n = 1; n <= kMaxSetAside && aside.empty(); ++n) {
+        std::filesystem::path candidate = path;
+        candidate += ".damaged-" + std::to_string(n);
+        if (std::filesystem::symlink_status(candidate, ec).type() ==
+            std::filesystem::file_type::not_found) {
+            aside = candidate;
+        }
+    }
+    if (aside.empty()) {
+        error = "the hand history " + path.string() + " is damaged (" + problem +
+                ") and there is no free name to set it aside; move the old " +
+                path.filename().string() + ".damaged-N files away";
+        return {};
+    }
+    std::filesystem::rename(path, aside, ec);
+    if (ec) {
+        error = "the hand history " + path.string() + " is damaged (" + problem +
+                ") and cannot be set aside: " + ec.message();
+        return {};
+    }
+    // A journal belongs to its database: with nobody holding the database it is no live
+    // writer's, and it goes along so that it is never played back into another file.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        std::filesystem::path side = path;
+        side += suffix;
+        std::filesystem::path sideAside = aside;
+        sideAside += suffix;
+        if (std::filesystem::exists(std::filesystem::symlink_status(side, ec))) {
+            std::filesystem::rename(side, sideAside, ec);
+        }
+    }
+    return aside;
 }
 
 engine::FiveCards CardsFromBlob(const void* blob, int bytes) {
@@ -142,52 +250,45 @@ double Stake(const HandRecord& hand) {
 }  // namespace
 
 std::unique_ptr<HandHistory> HandHistory::Open(const std::filesystem::path& path,
-                                               std::string& notice, std::string& error) {
+                                               std::string& notice, std::string& error,
+                                               int busyTimeoutMs) {
     notice.clear();
+    error.clear();
+    if (path.empty() || path.filename().empty()) {
+        error = "no file name for the hand history: '" + path.string() + "'";
+        return nullptr;
+    }
+    // A bare name is in the current folder, which exists.
+    if (std::string failure = config::CreateFolderIfMissing(path.parent_path()); !failure.empty()) {
+        error = "cannot make the folder of the hand history " + path.string() + ": " + failure;
+        return nullptr;
+    }
     std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) {
-        error = "cannot create " + path.parent_path().string() + ": " + ec.message();
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        error = "the hand history " + path.string() +
+                " is not a file (a folder or a device is there); it was left as it is";
         return nullptr;
     }
     std::string problem;
-    sqlite3* db = OpenChecked(path, problem);
-    if (db == nullptr && std::filesystem::exists(path, ec)) {
-        // Set aside, never deleted: the user may want it back.
-        std::filesystem::path aside;
-        for (int n = 1; n <= kMaxSetAside && aside.empty(); ++n) {
-            std::filesystem::path candidate = path;
-            candidate += ".damaged-" + std::to_string(n);
-            if (!std::filesystem::exists(candidate, ec) && !ec) {
-                aside = candidate;
-            }
-        }
+    sqlite3* db = nullptr;
+    OpenResult result = OpenChecked(path, busyTimeoutMs, db, problem);
+    if (result == OpenResult::Damaged) {
+        const std::filesystem::path aside = SetAside(db, path, problem, error);
+        sqlite3_close(db);
+        db = nullptr;
         if (aside.empty()) {
-            error = "the hand history " + path.string() + " is damaged (" + problem +
-                    ") and there is no free name to set it aside; move the old " +
-                    path.filename().string() + ".damaged-N files away";
             return nullptr;
-        }
-        std::filesystem::rename(path, aside, ec);
-        if (ec) {
-            error = "the hand history " + path.string() + " is damaged (" + problem +
-                    ") and cannot be set aside: " + ec.message();
-            return nullptr;
-        }
-        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-            std::filesystem::path side = path;
-            side += suffix;
-            std::filesystem::path sideAside = aside;
-            sideAside += suffix;
-            if (std::filesystem::exists(side, ec)) {
-                std::filesystem::rename(side, sideAside, ec);
-            }
         }
         notice = "The hand history " + path.string() + " was damaged (" + problem +
                  "); it was set aside as " + aside.string() + " and a new one started.";
-        db = OpenChecked(path, problem);
+        result = OpenChecked(path, busyTimeoutMs, db, problem);
+        if (result == OpenResult::Damaged) {
+            sqlite3_close(db);
+            db = nullptr;
+        }
     }
-    if (db == nullptr) {
+    if (result != OpenResult::Ok) {
         error = "cannot open the hand history " + path.string() + ": " + problem;
         return nullptr;
     }
@@ -284,16 +385,20 @@ double DifferingCost(const HandRecord& hand) {
     return (hand.strategyReturn - hand.playerReturn) * Stake(hand);
 }
 
+void HistorySummary::Add(const HandRecord& hand) {
+    ++hands;
+    autoPlayHands += hand.autoPlay ? 1 : 0;
+    if (hand.Differs()) {
+        ++differingHands;
+        differingCost += DifferingCost(hand);
+    }
+    strategyShortfall += (hand.bestReturn - hand.strategyReturn) * Stake(hand);
+}
+
 HistorySummary Summarise(const std::vector<HandRecord>& hands) {
     HistorySummary summary;
     for (const HandRecord& hand : hands) {
-        ++summary.hands;
-        summary.autoPlayHands += hand.autoPlay ? 1 : 0;
-        if (hand.Differs()) {
-            ++summary.differingHands;
-            summary.differingCost += DifferingCost(hand);
-        }
-        summary.strategyShortfall += (hand.bestReturn - hand.strategyReturn) * Stake(hand);
+        summary.Add(hand);
     }
     return summary;
 }
@@ -323,11 +428,7 @@ std::string HoldText(const engine::FiveCards& cards, engine::HoldMask hold) {
 }
 
 bool HandHistory::ExportCsv(const std::filesystem::path& file, std::string& error) const {
-    std::ofstream out(file, std::ios::trunc);
-    if (!out) {
-        error = "cannot write " + file.string();
-        return false;
-    }
+    std::ostringstream out;
     out << "unix_time,autoplay,dealt,final,player_hold,strategy_hold,differs,bet_per_line,"
            "tokens_before,tokens_after,player_return,strategy_return,best_hold,best_return\n";
     const auto cards = [](const engine::FiveCards& five) {
@@ -356,9 +457,10 @@ bool HandHistory::ExportCsv(const std::filesystem::path& file, std::string& erro
             << hand.betPerLine << ',' << hand.tokensBefore << ',' << hand.tokensAfter << ','
             << returns << '\n';
     }
-    out.flush();
-    if (!out) {
-        error = "cannot write " + file.string();
+    // Written whole: a failed export leaves an earlier file as it was.
+    const config::FileWriteResult written = config::WriteFileWhole(file, out.str());
+    if (!written.Ok()) {
+        error = "cannot write " + file.string() + ": " + written.error;
         return false;
     }
     return true;

@@ -47,6 +47,9 @@ struct HistorySummary {
     double differingCost = 0;
     /// What the strategy itself leaves against the best hold of all 32, in tokens, summed.
     double strategyShortfall = 0;
+
+    /// Counts one more hand in.
+    void Add(const HandRecord& hand);
 };
 
 /// The hand history: one SQLite database per user, one row per hand, each hand written in its
@@ -54,18 +57,26 @@ struct HistorySummary {
 class HandHistory {
 public:
     static constexpr int kSchemaVersion = 1;
+    /// How long a statement waits for another program's lock on the file before it fails.
+    static constexpr int kBusyTimeoutMs = 10000;
 
-    /// Opens the database at `path`, creating it (and its folder) when missing. A file that is
-    /// not a database of this schema, or fails its integrity check, is set aside beside it
-    /// ("hands.db.damaged-1", never deleted) and a new one started; `notice` then says so.
-    /// nullptr with `error` when no database can be opened at all.
+    /// Opens the database at `path` (a bare name is in the current folder), creating it when
+    /// missing, and its folder for the owner alone. A file that SQLite says is not a database,
+    /// that fails its integrity check or holds another schema is set aside beside it
+    /// ("hands.db.damaged-1", never deleted, with its journal) and a new one started; `notice`
+    /// then says so. It is set aside only while no other program has it open.
+    /// nullptr with `error`, and nothing renamed, when the file cannot be used now: locked by
+    /// another program past `busyTimeoutMs`, in use while it looks damaged, no permission, an
+    /// I/O error, or something other than a file (a folder) at `path`.
     static std::unique_ptr<HandHistory> Open(const std::filesystem::path& path, std::string& notice,
-                                             std::string& error);
+                                             std::string& error,
+                                             int busyTimeoutMs = kBusyTimeoutMs);
     ~HandHistory();
     HandHistory(const HandHistory&) = delete;
     HandHistory& operator=(const HandHistory&) = delete;
 
-    /// Appends one hand; false with `error` when it could not be stored.
+    /// Appends one hand in a transaction of its own, waiting up to the busy timeout for another
+    /// program's lock; false with `error` when it could not be stored.
     bool Append(const HandRecord& hand, std::string& error);
 
     /// All hands, oldest first; or those since `sinceUnixTime`.
@@ -74,7 +85,8 @@ public:
     std::vector<HandRecord> LastDiffering(int count) const;
     HistorySummary Summary(std::optional<std::int64_t> sinceUnixTime = std::nullopt) const;
 
-    /// Writes every hand as CSV (a header line, then one line a hand).
+    /// Writes every hand as CSV (a header line, then one line a hand), whole: on failure an
+    /// earlier file at `file` is left as it was.
     bool ExportCsv(const std::filesystem::path& file, std::string& error) const;
 
     const std::filesystem::path& Path() const { return path_; }

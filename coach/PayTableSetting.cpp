@@ -1,17 +1,13 @@
 #include "coach/PayTableSetting.h"
 
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <system_error>
 
+#include "config/FileIo.h"
 #include "config/IniFile.h"
 
 namespace coach {
 
 namespace {
-
-constexpr std::uintmax_t kMaxSettingsBytes = 1 << 20;
 
 /// Digits only, no sign, no blanks inside, at most 6 of them.
 std::optional<int> WholeNumber(std::string_view text) {
@@ -64,23 +60,20 @@ engine::PayTable ParsePayTable(std::string_view settingsText, std::string& probl
 }
 
 engine::PayTable LoadPayTable(const std::filesystem::path& settingsFile, std::string& problems) {
-    std::error_code ec;
-    if (!std::filesystem::exists(settingsFile, ec)) {
-        return {};
+    // The settings' own reader and limit: the pay table is read exactly when the options are.
+    const config::FileContents contents = config::ReadWholeFile(settingsFile);
+    switch (contents.status) {
+        case config::FileContents::Status::Ok:
+            return ParsePayTable(contents.bytes, problems);
+        case config::FileContents::Status::Missing:
+            return {};
+        case config::FileContents::Status::Failed:
+            break;
     }
-    const std::uintmax_t size = std::filesystem::file_size(settingsFile, ec);
-    if (ec || size > kMaxSettingsBytes) {
-        problems += "cannot read the pay table from " + settingsFile.string() +
-                    (ec ? ": " + ec.message() : ": the file is larger than 1 MiB") + "\n";
-        return {};
-    }
-    std::ifstream in(settingsFile, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in && !in.eof()) {
-        problems += "cannot read the pay table from " + settingsFile.string() + "\n";
-        return {};
-    }
-    return ParsePayTable(text, problems);
+    problems += "cannot read the pay table from " + settingsFile.string() +
+                ": not a readable file of at most " +
+                std::to_string(config::kMaxSettingsFileBytes >> 20) + " MiB\n";
+    return {};
 }
 
 }  // namespace coach

@@ -25,8 +25,9 @@ inline constexpr int kMaxMultiplier = 100000;
 /// line each. No section, no change.
 engine::PayTable ParsePayTable(std::string_view settingsText, std::string& problems);
 
-/// ParsePayTable on the settings file's contents; a missing file is the default table, a file
-/// that cannot be read or is larger than 1 MiB too, with a line in `problems`.
+/// ParsePayTable on the settings file's contents, read as the options are (config's reader and
+/// size limit); a missing file is the default table, a file that cannot be read too, with a
+/// line in `problems`.
 engine::PayTable LoadPayTable(const std::filesystem::path& settingsFile, std::string& problems);
 
 }  // namespace coach

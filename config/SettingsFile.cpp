@@ -1,9 +1,5 @@
 #include "config/SettingsFile.h"
 
-#include <unistd.h>
-
-#include <system_error>
-
 #include "config/CConfig.h"
 #include "config/FileIo.h"
 #include "config/IniFile.h"
@@ -34,21 +30,6 @@ void ApplyRange(const OptionSpec& option, Settings& settings) {
     if (value < option.range.min || value > option.range.max) {
         value = option.range.replacement;
     }
-}
-
-/// Creates the settings folder when it is missing, for the owner alone (0700). An existing
-/// folder is used as it is: it is the user's program folder or the user's own choice.
-std::string EnsureFolder(const std::filesystem::path& folder) {
-    std::error_code ec;
-    if (folder.empty() || std::filesystem::is_directory(folder, ec)) {
-        return {};
-    }
-    const PrivateFolder created = OpenPrivateFolder(folder);
-    if (!created.Ok()) {
-        return created.error;
-    }
-    ::close(created.fd);
-    return {};
 }
 
 }  // namespace
@@ -91,7 +72,7 @@ SaveResult SaveSettings(const Settings& settings, const std::filesystem::path& f
             return {"the value of " + std::string(option.key) + " cannot be stored in the file"};
         }
     }
-    if (std::string error = EnsureFolder(file.parent_path()); !error.empty()) {
+    if (std::string error = CreateFolderIfMissing(file.parent_path()); !error.empty()) {
         return {std::move(error)};
     }
     return {WriteFileWhole(file, ini.Text()).error};

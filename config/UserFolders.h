@@ -49,4 +49,9 @@ struct PrivateFolder {
 /// is). The error names the call or the check that failed and the path.
 PrivateFolder OpenPrivateFolder(const std::filesystem::path& folder);
 
+/// Makes `folder` when it is missing, as OpenPrivateFolder does (0700, missing parents too);
+/// an existing folder is used as it is: it is the user's own choice. Empty on success, else
+/// what failed.
+std::string CreateFolderIfMissing(const std::filesystem::path& folder);
+
 }  // namespace config

@@ -20,7 +20,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "config/ExternalAddresses.h"
 #include "app/TimerIds.h"
@@ -131,6 +133,8 @@ CBaseTemplateDlg::~CBaseTemplateDlg() {
     RemoveTrayIcon();
     // The ticker's thread is not waited for; it goes on alone with its own state.
     ticker_.reset();
+    // The history's thread stores what is left and ends before the window it reports to.
+    historyWorker_.reset();
 }
 
 bool CBaseTemplateDlg::OnInitDialog() {
@@ -272,21 +276,36 @@ void CBaseTemplateDlg::AdaptToScreenDpi() {
 }
 
 void CBaseTemplateDlg::OnCoach() {
-    if (!history_) {
-        QMessageBox::information(
-            this, QString::fromLatin1(CCoachDlg::kTitle),
-            QStringLiteral("No hand history is kept: %1")
-                .arg(services_.handHistory.empty()
-                         ? QStringLiteral("there is no data folder.")
-                         : QStringLiteral("%1 could not be opened.")
-                               .arg(QString::fromStdString(services_.handHistory.string()))));
+    if (!historyWorker_) {
+        QMessageBox::information(this, QString::fromLatin1(CCoachDlg::kTitle),
+                                 QStringLiteral("No hand history is kept: there is no data "
+                                                "folder (set HOME or XDG_DATA_HOME)."));
         return;
     }
     if (!coach_) {
-        coach_ = new CCoachDlg(*history_, sessionStart_, this);
-    } else {
-        coach_->Refresh();
+        // The export runs on the history's thread; its answer comes back to this one.
+        auto exporter = [this](const std::filesystem::path& file,
+                               std::function<void(const std::string&)> done) {
+            historyWorker_->RequestExport(file, [this, done](std::string error) {
+                QMetaObject::invokeMethod(
+                    this, [done, error] { done(error); }, Qt::QueuedConnection);
+            });
+        };
+        coach_ = new CCoachDlg(sessionStart_, exporter, this);
     }
+    coach_->SetProblem(QString::fromStdString(historyProblem_));
+    // The whole history is read once as the window opens, on the history's thread; the hands
+    // valued before this answer arrives come first in the queue, those after it are added.
+    historyWorker_->RequestHands([this](std::vector<coach::HandRecord> hands) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, hands = std::move(hands)] {
+                if (coach_) {
+                    coach_->SetHands(hands);
+                }
+            },
+            Qt::QueuedConnection);
+    });
     coach_->show();
     coach_->raise();
 }
@@ -337,25 +356,50 @@ void CBaseTemplateDlg::OpenHandHistory() {
     if (services_.handHistory.empty()) {
         return;
     }
-    std::string notice;
-    std::string error;
-    history_ = coach::HandHistory::Open(services_.handHistory, notice, error);
-    if (!notice.empty()) {
-        std::fprintf(stderr, "zindle: %s\n", notice.c_str());
-    }
-    if (!history_) {
-        // Playing goes on without a history.
-        std::fprintf(stderr, "zindle: %s\n", error.c_str());
-        return;
-    }
     std::string problems;
     payTable_ = coach::LoadPayTable(SettingsFile(), problems);
     if (!problems.empty()) {
         std::fprintf(stderr, "zindle: the pay table keeps its defaults for: %s", problems.c_str());
     }
+    // The worker reports from its own thread; each report is handed to this one to act on.
+    coach::HistoryWorker::Events events;
+    events.handValued = [this](const coach::HandRecord& hand, bool) {
+        QMetaObject::invokeMethod(
+            this, [this, hand] { OnHandValued(hand); }, Qt::QueuedConnection);
+    };
+    events.problem = [this](const std::string& problem) {
+        if (problem.empty()) {
+            std::fprintf(stderr, "zindle: the hand history is stored again\n");
+        } else {
+            std::fprintf(stderr, "zindle: hands are not being stored: %s\n", problem.c_str());
+        }
+        QMetaObject::invokeMethod(
+            this, [this, problem] { OnHistoryProblem(problem); }, Qt::QueuedConnection);
+    };
+    events.notice = [](const std::string& notice) {
+        std::fprintf(stderr, "zindle: %s\n", notice.c_str());
+    };
+    historyWorker_ =
+        std::make_unique<coach::HistoryWorker>(services_.handHistory, payTable_, std::move(events));
     playCycle_.SetStateObserver([this](const screen::GameStateString& state, bool autoPlay) {
         ObserveHand(state, autoPlay);
     });
+}
+
+void CBaseTemplateDlg::OnHandValued(const coach::HandRecord& hand) {
+    if (coach_) {
+        coach_->AddHand(hand);
+    }
+}
+
+void CBaseTemplateDlg::OnHistoryProblem(const std::string& problem) {
+    historyProblem_ = problem;
+    // The status line is the play cycle's and is soon written over; the Coach window keeps
+    // the whole reason in view.
+    SetText(0, problem.empty() ? "Hand history stored again" : "Hands not stored: see Coach");
+    if (coach_) {
+        coach_->SetProblem(QString::fromStdString(problem));
+    }
 }
 
 void CBaseTemplateDlg::ObserveHand(const screen::GameStateString& state, bool autoPlay) {
@@ -380,17 +424,9 @@ void CBaseTemplateDlg::ObserveHand(const screen::GameStateString& state, bool au
     observation.tokens = phaseTokens_;
     observation.autoPlay = autoPlay;
     observation.unixTime = static_cast<std::int64_t>(std::time(nullptr));
-    std::optional<coach::HandRecord> hand = recorder_.Observe(observation);
-    if (!hand) {
-        return;
-    }
-    coach::Evaluate(*hand, payTable_);
-    std::string error;
-    if (!history_->Append(*hand, error)) {
-        std::fprintf(stderr, "zindle: %s\n", error.c_str());
-    }
-    if (coach_ && coach_->isVisible()) {
-        coach_->Refresh();
+    // Valuing and storing the hand happen on the history's thread: nothing here waits.
+    if (std::optional<coach::HandRecord> hand = recorder_.Observe(observation)) {
+        historyWorker_->Record(*hand);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "app/qt/QtTimerHost.h"
 #include "coach/HandHistory.h"
 #include "coach/HandRecorder.h"
+#include "coach/HistoryWorker.h"
 #include "config/Settings.h"
 #include "engine/Engine.h"
 #include "engine/ScreenReadings.h"
@@ -143,9 +144,6 @@ private:
     void SetState(const screen::GameStateString& state) override;
     void SetMoves(const Move& move) override;
 
-    /// The hand history, when one is kept and could be opened.
-    coach::HandHistory* History() const { return history_.get(); }
-
     void BuildMenus();
     void LayOutControls();
     void AdaptToScreenDpi();
@@ -153,6 +151,10 @@ private:
     void OpenHandHistory();
     /// Follows the hands played through the states the play cycle reads.
     void ObserveHand(const screen::GameStateString& state, bool autoPlay);
+    /// A hand valued on the history's thread, now on this one.
+    void OnHandValued(const coach::HandRecord& hand);
+    /// Why hands are not being stored (empty: they are again), now on this thread.
+    void OnHistoryProblem(const std::string& problem);
     void ApplyAlwaysOnTop();
     void PlayStartSound();
     void RemoveTrayIcon();
@@ -186,7 +188,10 @@ private:
     /// WAYLAND_DISPLAY at start-up; empty outside a Wayland session.
     std::string waylandDisplay_;
     bool xwaylandNoticeShown_ = false;
-    std::unique_ptr<coach::HandHistory> history_;
+    /// Values and stores the hands off this thread; none when no history is kept.
+    std::unique_ptr<coach::HistoryWorker> historyWorker_;
+    /// Why hands are not being stored right now; empty while they are.
+    std::string historyProblem_;
     coach::HandRecorder recorder_;
     std::int64_t sessionStart_ = 0;
     /// The pay table the hands are valued with: the settings file's [PAYTABLE] section.

@@ -1,9 +1,17 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <QPointF>
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "coach/HandHistory.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -11,46 +19,87 @@ class QPushButton;
 
 class QChart;
 class QChartView;
-
-namespace coach {
-class HandHistory;
-}
+class QLineSeries;
+class QValueAxis;
 
 namespace app {
 
 /// The Coach window: the hands of this session and of all time, the holds that differed from
 /// the strategy and what they cost, the last differing hands with both holds, and a chart of
 /// the tokens and of the differing-hold rate over the hands. Export writes the history as CSV.
+///
+/// It never reads the history itself: it is given the hands once (SetHands) and then each new
+/// hand (AddHand), which costs the same however long the history is. The chart keeps at most
+/// kMaxChartPoints points a series: past that it shows every 2nd, 4th, ... hand, and the last.
 class CCoachDlg : public QDialog {
 public:
     static constexpr const char* kTitle = "Coach";
     /// Hands over which the chart's differing-hold rate is taken.
     static constexpr int kRateWindow = 10;
+    /// The most points a chart series holds: about one a pixel of the chart's plot area. The
+    /// paint, the larger part of a hand's cost, grows with them.
+    static constexpr int kMaxChartPoints = 400;
 
-    CCoachDlg(const coach::HandHistory& history, std::int64_t sessionStart,
-              QWidget* parent = nullptr);
+    /// Writes the history as CSV to `file` and then calls `done`, on the window's thread, with
+    /// the error or an empty string. It may return before it is done.
+    using Exporter = std::function<void(const std::filesystem::path& file,
+                                        std::function<void(const std::string& error)> done)>;
+
+    CCoachDlg(std::int64_t sessionStart, Exporter exporter, QWidget* parent = nullptr);
     ~CCoachDlg() override;
 
-    /// Reads the history again.
-    void Refresh();
-    /// Writes the history as CSV to `file`; false with a message box's text in `error`.
-    bool ExportTo(const std::filesystem::path& file, QString& error) const;
+    /// Shows these hands, oldest first, in place of what was shown.
+    void SetHands(const std::vector<coach::HandRecord>& hands);
+    /// One more hand: a point on each series and the summary lines brought up to date.
+    void AddHand(const coach::HandRecord& hand);
+    /// Why hands are not being stored right now, shown above the rest; empty hides it.
+    void SetProblem(const QString& problem);
+    /// Exports through the exporter; `done` gets a message box's text, or empty.
+    void ExportTo(const std::filesystem::path& file, std::function<void(const QString&)> done);
 
     QString SessionText() const;
     QString AllTimeText() const;
     QString DifferingText() const;
+    QString ProblemText() const;
     QChart* Chart() const { return chart_; }
 
 private:
+    enum class PointChange { Appended, Replaced, Thinned };
+
+    /// Counts a hand into the totals and the chart's points; says how the points changed.
+    PointChange Count(const coach::HandRecord& hand);
+    void ShowTexts();
+    void ShowDiffering();
+    void ShowAxes();
     void OnExport();
 
-    const coach::HandHistory& history_;
     std::int64_t sessionStart_;
-    QLabel* session_ = nullptr;
-    QLabel* allTime_ = nullptr;
+    Exporter exporter_;
+
+    coach::HistorySummary session_;
+    coach::HistorySummary allTime_;
+    /// The last differing hands, newest first.
+    std::deque<coach::HandRecord> lastDiffering_;
+    /// Whether each of the last kRateWindow hands differed, oldest first.
+    std::deque<bool> recentDiffers_;
+    int recentDiffering_ = 0;
+    int minTokens_ = 0;
+    int maxTokens_ = 1;
+    /// Points are kept for the hands whose number is a multiple of this, and the last hand.
+    int chartStep_ = 1;
+    QList<QPointF> tokenPoints_;
+    QList<QPointF> ratePoints_;
+
+    QLabel* problem_ = nullptr;
+    QLabel* sessionLine_ = nullptr;
+    QLabel* allTimeLine_ = nullptr;
     QPlainTextEdit* differing_ = nullptr;
     QChart* chart_ = nullptr;
     QChartView* chartView_ = nullptr;
+    QLineSeries* tokens_ = nullptr;
+    QLineSeries* rate_ = nullptr;
+    QValueAxis* handAxis_ = nullptr;
+    QValueAxis* tokenAxis_ = nullptr;
     QPushButton* export_ = nullptr;
 };
 

@@ -85,4 +85,17 @@ PrivateFolder OpenPrivateFolder(const fs::path& requested) {
     return result;
 }
 
+std::string CreateFolderIfMissing(const fs::path& folder) {
+    std::error_code ec;
+    if (folder.empty() || fs::is_directory(folder, ec)) {
+        return {};
+    }
+    const PrivateFolder created = OpenPrivateFolder(folder);
+    if (!created.Ok()) {
+        return created.error;
+    }
+    ::close(created.fd);
+    return {};
+}
+
 }  // namespace config

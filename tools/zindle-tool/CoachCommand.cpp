@@ -1,7 +1,9 @@
 // zindle-tool coach: the hand history's summary, as the companion keeps it.
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 #include <string>
+#include <system_error>
 
 #include "Command.h"
 #include "coach/HandHistory.h"
@@ -15,8 +17,9 @@ void PrintUsage(std::ostream& out) {
     out << "usage: zindle-tool coach [--db PATH] [--last N] [--csv FILE]\n"
            "  The hands the companion saw played: how many, how many held differently from\n"
            "  the strategy and what that cost, what the strategy leaves against the best hold,\n"
-           "  and the last N differing hands (5). --db names the database (default: hands.db\n"
-           "  in the user's data folder); --csv also writes every hand to FILE.\n";
+           "  and the last N differing hands (5). --db names the database file (default: hands.db\n"
+           "  in the user's data folder; a bare name is in the current folder); --csv also\n"
+           "  writes every hand to FILE, whole.\n";
 }
 
 std::string Tokens(double value) {
@@ -67,6 +70,12 @@ int RunCoach(CommandArgs args, std::ostream& out, std::ostream& err) {
             return kExitFailure;
         }
         db = (*folder / "hands.db").string();
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(db, ec)) {
+        err << "zindle-tool coach: --db names a folder, not a hand history: " << db
+            << " (it was left as it is)\n";
+        return kExitBadInput;
     }
     std::string notice;
     std::string error;
