@@ -2,39 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/HoldStrategy.h"
+#include "engine/BestHold.h"
 
 namespace coach {
 
-std::optional<engine::FiveCards> ToDeckCards(const engine::Hand& cards) {
-    if (cards.size() != 5) {
-        return std::nullopt;
-    }
-    engine::FiveCards codes{};
-    int wilds = 0;
-    for (std::size_t i = 0; i < 5; ++i) {
-        const engine::card& c = cards[i];
-        if (c.wild) {
-            if (wilds == 2) {
-                return std::nullopt;
-            }
-            codes[i] = static_cast<engine::DeckCard>(engine::kFirstWildCode + wilds++);
-            continue;
-        }
-        if (c.rank < 2 || c.rank > engine::kAce || c.suit < engine::kClubs ||
-            c.suit > engine::kDiamonds) {
-            return std::nullopt;
-        }
-        codes[i] = engine::NaturalCode(c.rank, c.suit - engine::kClubs);
-    }
-    if (engine::CheckDealtCards(codes)) {
-        return std::nullopt;  // the same card twice: a misreading
-    }
-    return codes;
-}
-
 std::optional<HandRecord> HandRecorder::Observe(const Observation& observation) {
-    const std::optional<engine::FiveCards> cards = ToDeckCards(observation.cards);
+    const std::optional<engine::FiveCards> cards = engine::DeckCardsOf(observation.cards);
     if (observation.phase == Observation::Phase::Draw && cards) {
         if (!pending_ || *cards != dealt_) {
             pending_ = true;
@@ -103,52 +76,14 @@ std::optional<HandRecord> HandRecorder::Observe(const Observation& observation) 
     return hand;
 }
 
-engine::HoldMask StrategyHold(const engine::Hand& dealt) {
-    constexpr platform::Point kDrawPoint{-100, -100};
-    engine::Hand hand = dealt;
-    for (std::size_t i = 0; i < hand.size(); ++i) {
-        hand[i].held = false;
-        hand[i].x = static_cast<int>(i) + 1;
-        hand[i].y = 1;
-    }
-    for (int round = 0; round < 5; ++round) {
-        const platform::Point point = engine::NextHoldClick(hand, kDrawPoint);
-        if (point == kDrawPoint || point.x < 1 || point.x > 5) {
-            break;
-        }
-        hand[static_cast<std::size_t>(point.x - 1)].held = true;
-    }
-    engine::HoldMask mask = 0;
-    for (std::size_t i = 0; i < hand.size() && i < 5; ++i) {
-        if (hand[i].held) {
-            mask |= static_cast<engine::HoldMask>(1u << i);
-        }
-    }
-    return mask;
-}
-
-engine::Hand ToEngineHand(const engine::FiveCards& cards) {
-    engine::Hand hand;
-    for (const engine::DeckCard code : cards) {
-        engine::card c;
-        if (engine::IsWildCode(code)) {
-            c.wild = true;
-        } else {
-            c.rank = engine::RankOfCode(code);
-            c.suit = engine::SuitIndexOfCode(code) + engine::kClubs;
-        }
-        hand.push_back(c);
-    }
-    return hand;
-}
-
 void Evaluate(HandRecord& hand, const engine::PayTable& table) {
-    hand.strategyHold = StrategyHold(ToEngineHand(hand.dealt));
+    hand.strategyHold = engine::RulesHold(engine::HandOf(hand.dealt));
     const engine::HoldReturns returns = engine::AllHoldReturns(hand.dealt, table);
+    const engine::HoldMask best = engine::ChooseBestHold(returns, hand.strategyHold);
     hand.playerReturn = returns.byHold[hand.playerHold];
     hand.strategyReturn = returns.byHold[hand.strategyHold];
-    hand.bestHold = returns.best;
-    hand.bestReturn = returns.byHold[returns.best];
+    hand.bestHold = best;
+    hand.bestReturn = returns.byHold[best];
 }
 
 }  // namespace coach

@@ -45,18 +45,9 @@ private:
     bool autoPlay_ = false;
 };
 
-/// The strategy's holds for a dealt hand (no card held yet), as the engine would click them.
-engine::HoldMask StrategyHold(const engine::Hand& dealt);
-
 /// Fills in the strategy's hold and the expected returns of the player's hold, the strategy's
-/// and the best of all 32 under `table`. About 60 ms of CPU, once a hand.
+/// and the best of all 32 under `table` (chosen as the hint's best hold is: ties to the
+/// strategy's). A few milliseconds of CPU, once a hand.
 void Evaluate(HandRecord& hand, const engine::PayTable& table);
-
-/// Deck codes back to cards as the engine reads them (no hold markers, no places).
-engine::Hand ToEngineHand(const engine::FiveCards& cards);
-
-/// Five cards as read, in deck codes (the first wild card seen 52, the second 53); nullopt
-/// while any card is not known.
-std::optional<engine::FiveCards> ToDeckCards(const engine::Hand& cards);
 
 }  // namespace coach

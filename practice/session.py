@@ -80,6 +80,8 @@ PLAY_HINT_BUTTON = "play_hint"
 COLLAPSE_BUTTON = "collapse"
 
 # Bounded waits.
+# The companion's status lines once it has located the game area.
+GAME_FOUND_STATUSES = ("Monitoring game...", "Thinking...", "Playing...")
 WINDOW_WAIT_S = 30
 SERVER_WAIT_S = 10
 HAND_WAIT_S = 90
@@ -602,6 +604,23 @@ class Session:
 
     # --- acting like a user -----------------------------------------------------------------
 
+    def companion_status(self):
+        """The companion's status line, as its --report file says while it runs (None before
+        the first report)."""
+        if not self.report_path.exists():
+            return None
+        for line in self.report_path.read_text().splitlines():
+            key, _, value = line.partition("=")
+            if key == "status":
+                return value
+        return None
+
+    def wait_for_game_found(self, timeout_s=HAND_WAIT_S):
+        """Waits until the companion has located the game area: it then monitors, thinks or
+        plays. AutoPlay or Play Hint pressed before that finds no game and ends at once."""
+        wait_for(lambda: self.companion_status() in GAME_FOUND_STATUSES, timeout_s,
+                 "the companion to find the game")
+
     def companion_buttons(self):
         """Where the companion draws its buttons, as its --layout file says: name to (left,
         top, width, height) in pixels of its window, which holds the menu bar too."""
@@ -964,6 +983,7 @@ def play_autoplay(session, tool, hands, monitor_seconds):
     time.sleep(monitor_seconds)
     cpu_monitor_pct = 100 * (cpu_seconds(pid) - cpu0) / (time.monotonic() - t0)
 
+    session.wait_for_game_found()
     session.click_companion_button(AUTOPLAY_BUTTON)
     cpu1, t1 = cpu_seconds(pid), time.monotonic()
     session.wait_for_events("hand", max(1, hands // 2))

@@ -123,6 +123,43 @@ private:
     bool warned_ = false;
 };
 
+/// Keeps the report file up to date while the program runs, so that a test can tell when the
+/// companion has found the game or switched AutoPlay: rewritten (whole) when the status line
+/// or the AutoPlay state changes, looked at every kPollMs. The report at exit stays the last.
+class LiveReportWriter : public QObject {
+public:
+    static constexpr int kPollMs = 200;
+
+    LiveReportWriter(CBaseTemplateDlg& dialog, const screen::PlayState& playState,
+                     const char* path)
+        : dialog_(dialog), playState_(playState), path_(path) {
+        connect(&timer_, &QTimer::timeout, this, [this] { WriteIfChanged(); });
+        timer_.start(kPollMs);
+    }
+
+private:
+    void WriteIfChanged() {
+        const std::string status = dialog_.Text(0);
+        if (written_ && status == status_ && playState_.autoPlay == autoPlay_) {
+            return;
+        }
+        status_ = status;
+        autoPlay_ = playState_.autoPlay;
+        // A failed write says so once on stderr (WriteReport) and is tried again on the next
+        // change.
+        written_ = WriteReport(path_, dialog_.Cycle().statistics(), status_, playState_,
+                               dialog_.RefusedClicks());
+    }
+
+    CBaseTemplateDlg& dialog_;
+    const screen::PlayState& playState_;
+    const char* path_;
+    QTimer timer_;
+    bool written_ = false;
+    std::string status_;
+    bool autoPlay_ = false;
+};
+
 /// `hands.db` in the user's data folder; empty (no history) when there is none.
 std::filesystem::path HandHistoryPath() {
     const auto folder = config::UserDataFolder(config::UserFolderEnvironment::Current());
@@ -185,8 +222,9 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
             std::printf(
                 "usage: zindle [--report FILE] [--layout FILE] [--ticker-url URL] [--calibration "
                 "DIR]\n"
-                "  --report FILE  write the run's statistics, last status line and AutoPlay state\n"
-                "                 to FILE when the window closes (exit status 3 if it cannot)\n"
+                "  --report FILE  keep the run's statistics, status line and AutoPlay state in\n"
+                "                 FILE while it runs and when the window closes (exit status 3\n"
+                "                 if the last write fails)\n"
                 "  --layout FILE  keep FILE up to date with where the window draws its buttons\n"
                 "                 (FILE.calibration: the calibration dialog's places and state)\n"
                 "  --ticker-url URL  fetch the news ticker from URL (tests: loopback)\n"
@@ -299,6 +337,10 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
     std::optional<ButtonLayoutWriter> layoutWriter;
     if (layoutPath != nullptr) {
         layoutWriter.emplace(dialog, layoutPath);
+    }
+    std::optional<LiveReportWriter> liveReport;
+    if (reportPath != nullptr) {
+        liveReport.emplace(dialog, playState, reportPath);
     }
     dialog.show();
     if (calibrationBox) {

@@ -146,7 +146,7 @@ def finish(session):
 def scenario_autoplay(build_dir):
     tool = build_dir / "tools" / "zindle-tool" / "zindle-tool"
     with open_session(build_dir, "autoplay") as session:
-        time.sleep(2)
+        session.wait_for_game_found()
         press_companion(session, practice.AUTOPLAY_BUTTON)
         start = time.monotonic()
         deals = session.wait_for_events("deal", HANDS + 1)[: HANDS + 1]
@@ -206,7 +206,7 @@ def scenario_show_hint(build_dir):
     tool = build_dir / "tools" / "zindle-tool" / "zindle-tool"
     with open_session(build_dir, "show-hint", always_hint=False) as session:
         # Play one hand into the draw phase by hand: CONTINUE, then Bet Max deals.
-        time.sleep(2)
+        session.wait_for_game_found()
         session.click_companion_button(practice.PLAY_HINT_BUTTON)
         practice.wait_for(lambda: session.page_events("screen")[-1]["screen"] == "table", 15,
                           "the table")
@@ -264,7 +264,7 @@ def scenario_show_hint(build_dir):
 
 def scenario_play_hint(build_dir):
     with open_session(build_dir, "play-hint") as session:
-        time.sleep(2)
+        session.wait_for_game_found()
         # Play Hint plays only into a game the companion has found and has in front; on a busy
         # machine that may come after the first press, which then ends without a click. So it
         # is pressed again (bounded) until its one click arrives; then nothing more may follow.
@@ -308,7 +308,7 @@ def hold_button(session, x, y, attempts=5, button=1):
 
 def scenario_mouse_hold(build_dir):
     with open_session(build_dir, "mouse-hold") as session:
-        time.sleep(2)
+        session.wait_for_game_found()
         press_companion(session, practice.AUTOPLAY_BUTTON)
         # As long as the other AutoPlay starts allow: on a busy machine the button screen,
         # the bet and the first deal took more than 30 s once.
@@ -330,7 +330,7 @@ def scenario_mouse_hold(build_dir):
 
 def scenario_browser_closed(build_dir):
     with open_session(build_dir, "browser-closed") as session:
-        time.sleep(2)
+        session.wait_for_game_found()
         session.click_companion_button(practice.AUTOPLAY_BUTTON)
         session.wait_for_events("hand", 1, 60)
         session._stop("browser")
@@ -348,7 +348,7 @@ def scenario_browser_closed(build_dir):
 
 def start_autoplay(build_dir, name, **settings):
     session = open_session(build_dir, name, **settings)
-    time.sleep(2)
+    session.wait_for_game_found()
     press_companion(session, practice.AUTOPLAY_BUTTON)
     session.wait_for_events("hand", 1, 90)
     return session
@@ -459,7 +459,7 @@ def scenario_browser_minimised(build_dir):
         time.sleep(2)
         check(len(session.page_events("click")) == clicks, "clicks went on while minimised")
         session.xdotool("windowactivate", session.browser_window)
-        time.sleep(2)
+        session.wait_for_game_found()
         press_companion(session, practice.AUTOPLAY_BUTTON)
         play_on(session)
         finish(session)
