@@ -62,8 +62,12 @@ def open_session(build_dir, name, **settings):
     session = practice.Session(folder, build_dir, seed=SEED, private_display=True,
                                always_hint=settings.pop("always_hint", True))
     session.start(extra_settings=settings or None)
-    session.browser_rect = session.window_rect(session.browser_window)
-    session.companion_rect = session.window_rect(session.companion_window)
+    try:
+        session.browser_rect = session.window_rect(session.browser_window)
+        session.companion_rect = session.window_rect(session.companion_window)
+    except BaseException:
+        session.close()
+        raise
     return session
 
 
@@ -348,9 +352,16 @@ def scenario_browser_closed(build_dir):
 
 def start_autoplay(build_dir, name, **settings):
     session = open_session(build_dir, name, **settings)
-    session.wait_for_game_found()
-    press_companion(session, practice.AUTOPLAY_BUTTON)
-    session.wait_for_events("hand", 1, 90)
+    # Not yet inside the caller's `with`: a failure here must end the session itself, or its
+    # X server, browser and server outlive the test.
+    try:
+        session.wait_for_game_found()
+        press_companion(session, practice.AUTOPLAY_BUTTON)
+        session.wait_for_events("hand", 1, 90)
+    except BaseException:
+        session.screenshot("failure.bmp")
+        session.close()
+        raise
     return session
 
 
