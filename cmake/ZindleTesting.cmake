@@ -1,5 +1,18 @@
 include(CTest)
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+    # Debian's GoogleTest libraries are built for the build machine; a cross build compiles the
+    # packaged sources (/usr/src/googletest) with its own compiler.
+    set(ZINDLE_GOOGLETEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources for cross builds")
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory(${ZINDLE_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    foreach(_zindle_gtest_lib IN ITEMS gtest gtest_main gmock gmock_main)
+        if(NOT TARGET GTest::${_zindle_gtest_lib})
+            add_library(GTest::${_zindle_gtest_lib} ALIAS ${_zindle_gtest_lib})
+        endif()
+    endforeach()
+else()
+    find_package(GTest REQUIRED)
+endif()
 
 # zindle_add_test(<name> LABEL <unit|integration|x11|e2e> SOURCES ... [LIBS ...])
 # One GoogleTest binary, registered with CTest under its label.

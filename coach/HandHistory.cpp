@@ -83,8 +83,9 @@ std::optional<std::string> QueryText(sqlite3* db, const char* sql) {
 /// Opens and checks a database: nullptr with `problem` when the file is not one of ours.
 sqlite3* OpenChecked(const std::filesystem::path& path, std::string& problem) {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    const std::u8string name = path.u8string();  // SQLite takes UTF-8 names on every system
+    if (sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         problem = Message(db, "cannot open " + path.string());
         sqlite3_close(db);
         return nullptr;

@@ -1,7 +1,5 @@
 #include "config/SettingsFile.h"
 
-#include <unistd.h>
-
 #include <system_error>
 
 #include "config/CConfig.h"
@@ -43,12 +41,7 @@ std::string EnsureFolder(const std::filesystem::path& folder) {
     if (folder.empty() || std::filesystem::is_directory(folder, ec)) {
         return {};
     }
-    const PrivateFolder created = OpenPrivateFolder(folder);
-    if (!created.Ok()) {
-        return created.error;
-    }
-    ::close(created.fd);
-    return {};
+    return CreatePrivateFolder(folder);
 }
 
 }  // namespace

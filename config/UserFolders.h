@@ -47,6 +47,12 @@ struct PrivateFolder {
 /// can write: someone else's folder, or a link planted at its name, would let another user
 /// read or replace what the companion keeps there. Parents may be links (a home folder often
 /// is). The error names the call or the check that failed and the path.
+/// POSIX only: the descriptor has no Windows counterpart.
 PrivateFolder OpenPrivateFolder(const std::filesystem::path& folder);
+
+/// Makes sure `folder` exists as a folder only this user can reach (on POSIX, OpenPrivateFolder
+/// without keeping it open; on Windows, a real folder, not a link, under the user's own
+/// profile folders, whose permissions are the user's already). "" on success, else the error.
+std::string CreatePrivateFolder(const std::filesystem::path& folder);
 
 }  // namespace config

@@ -85,4 +85,13 @@ PrivateFolder OpenPrivateFolder(const fs::path& requested) {
     return result;
 }
 
+std::string CreatePrivateFolder(const fs::path& folder) {
+    const PrivateFolder opened = OpenPrivateFolder(folder);
+    if (!opened.Ok()) {
+        return opened.error;
+    }
+    ::close(opened.fd);
+    return {};
+}
+
 }  // namespace config
