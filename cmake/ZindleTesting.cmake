@@ -29,3 +29,23 @@ function(zindle_add_test name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT})
 endfunction()
+
+# zindle_test_program(<var> <target>)
+# A command line for a program of this build that a test script runs: the program itself, or in
+# a cross build a small wrapper that runs it through the emulator (Wine), so the script needs no
+# change. Scripts that use it are started with ${Python3_EXECUTABLE}, not Python3::Interpreter:
+# CMake puts the emulator in front of every executable target, imported ones included, and Wine
+# starting a host program loses its exit status.
+function(zindle_test_program var target)
+    if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+        set(wrapper ${CMAKE_BINARY_DIR}/emulated/${target})
+        list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "' '" emulator)
+        file(GENERATE OUTPUT ${wrapper}
+             CONTENT "#!/bin/sh\nexec '${emulator}' '$<TARGET_FILE:${target}>' \"$@\"\n"
+             FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                              WORLD_READ WORLD_EXECUTE)
+        set(${var} ${wrapper} PARENT_SCOPE)
+    else()
+        set(${var} $<TARGET_FILE:${target}> PARENT_SCOPE)
+    endif()
+endfunction()

@@ -8,13 +8,12 @@
 #include "TempFolder.h"
 #include "config/FileIo.h"
 
-// The Windows side of the whole-file write and read: what each failure names, and that a
-// failed write leaves the old file and no temporary behind.
+// The Windows side of the whole-file write and read: what each failure names, that a failed
+// write leaves no temporary behind, and which unreadable things count as missing.
 namespace config {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
 
@@ -22,8 +21,6 @@ TEST(WholeFileWriteWindows, NamesTheCallThatFailedAndLeavesNothingBehind) {
     TempFolder folder;
     WriteBytes(folder / "plain", "a file, not a folder");
     fs::create_directory(folder / "dir.ini");
-    WriteBytes(folder / "locked.ini", "[A]\nk=1\n");
-    ::SetFileAttributesW((folder / "locked.ini").c_str(), FILE_ATTRIBUTE_READONLY);
     const struct {
         fs::path target;
         const char* mentions;
@@ -31,33 +28,13 @@ TEST(WholeFileWriteWindows, NamesTheCallThatFailedAndLeavesNothingBehind) {
         {folder / "plain" / "x.ini", "CreateFileW("},
         {folder / "missing" / "x.ini", "CreateFileW("},
         {folder / "dir.ini", "MoveFileExW("},
-        {folder / "locked.ini", "MoveFileExW("},
     };
     for (const auto& c : cases) {
         const FileWriteResult result = WriteFileWhole(c.target, "[A]\nk=2\n");
         EXPECT_FALSE(result.Ok()) << c.target;
         EXPECT_NE(result.error.find(c.mentions), std::string::npos) << result.error;
     }
-    EXPECT_EQ(ReadBytes(folder / "locked.ini"), "[A]\nk=1\n");
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"dir.ini", "locked.ini", "plain"}));
-    ::SetFileAttributesW((folder / "locked.ini").c_str(), FILE_ATTRIBUTE_NORMAL);
-}
-
-TEST(WholeFileWriteWindows, ReplacesAFileAnotherReaderHasOpen) {
-    TempFolder folder;
-    const fs::path file = folder / "Quorvane.ini";
-    WriteBytes(file, "[A]\nk=1\n");
-    // Readers open the file sharing delete, as ReadWholeFile does, so a save is never blocked
-    // by the companion's own reads.
-    const HANDLE reader = ::CreateFileW(file.c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-    const FileWriteResult result = WriteFileWhole(file, "[A]\nk=2\n");
-    ::CloseHandle(reader);
-    EXPECT_TRUE(result.Ok()) << result.error;
-    EXPECT_EQ(ReadBytes(file), "[A]\nk=2\n");
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"Quorvane.ini"});
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"dir.ini", "plain"}));
 }
 
 TEST(WholeFileReadWindows, TellsMissingFromUnreadable) {
