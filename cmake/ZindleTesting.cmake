@@ -39,11 +39,16 @@ endfunction()
 function(zindle_test_program var target)
     if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
         set(wrapper ${CMAKE_BINARY_DIR}/emulated/${target})
-        list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "' '" emulator)
-        file(GENERATE OUTPUT ${wrapper}
-             CONTENT "#!/bin/sh\nexec '${emulator}' '$<TARGET_FILE:${target}>' \"$@\"\n"
-             FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                              WORLD_READ WORLD_EXECUTE)
+        # One wrapper per program, however many folders' tests use it.
+        get_property(generated GLOBAL PROPERTY ZINDLE_EMULATED_${target})
+        if(NOT generated)
+            list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "' '" emulator)
+            file(GENERATE OUTPUT ${wrapper}
+                 CONTENT "#!/bin/sh\nexec '${emulator}' '$<TARGET_FILE:${target}>' \"$@\"\n"
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE)
+            set_property(GLOBAL PROPERTY ZINDLE_EMULATED_${target} TRUE)
+        endif()
         set(${var} ${wrapper} PARENT_SCOPE)
     else()
         set(${var} $<TARGET_FILE:${target}> PARENT_SCOPE)
