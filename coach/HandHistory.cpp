@@ -114,8 +114,9 @@ OpenResult OpenChecked(const std::filesystem::path& path, int busyTimeoutMs, sql
         }
         return result;
     };
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    const std::u8string name = path.u8string();  // SQLite takes UTF-8 names on every system
+    if (sqlite3_open_v2(reinterpret_cast<const char*>(name.c_str()), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         return fail(OpenResult::Failed, Message(db, "cannot open " + path.string()));
     }
     sqlite3_extended_result_codes(db, 1);

@@ -1,6 +1,7 @@
 #include "config/UserFolders.h"
 
 #include <cstdlib>
+#include <system_error>
 
 namespace config {
 namespace {
@@ -56,6 +57,14 @@ std::optional<fs::path> UserRuntimeFolder(const UserFolderEnvironment& environme
         return *base / std::string(kUserFolderName);
     }
     return UserCacheFolder(environment);
+}
+
+std::string CreateFolderIfMissing(const fs::path& folder) {
+    std::error_code ec;
+    if (folder.empty() || fs::is_directory(folder, ec)) {
+        return {};
+    }
+    return CreatePrivateFolder(folder);
 }
 
 }  // namespace config

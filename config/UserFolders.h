@@ -47,9 +47,15 @@ struct PrivateFolder {
 /// can write: someone else's folder, or a link planted at its name, would let another user
 /// read or replace what the companion keeps there. Parents may be links (a home folder often
 /// is). The error names the call or the check that failed and the path.
+/// POSIX only: the descriptor has no Windows counterpart.
 PrivateFolder OpenPrivateFolder(const std::filesystem::path& folder);
 
-/// Makes `folder` when it is missing, as OpenPrivateFolder does (0700, missing parents too);
+/// Makes sure `folder` exists as a folder only this user can reach (on POSIX, OpenPrivateFolder
+/// without keeping it open; on Windows, a real folder, not a link, under the user's own
+/// profile folders, whose permissions are the user's already). "" on success, else the error.
+std::string CreatePrivateFolder(const std::filesystem::path& folder);
+
+/// Makes `folder` when it is missing, as CreatePrivateFolder does;
 /// an existing folder is used as it is: it is the user's own choice. Empty on success, else
 /// what failed.
 std::string CreateFolderIfMissing(const std::filesystem::path& folder);

@@ -85,16 +85,12 @@ PrivateFolder OpenPrivateFolder(const fs::path& requested) {
     return result;
 }
 
-std::string CreateFolderIfMissing(const fs::path& folder) {
-    std::error_code ec;
-    if (folder.empty() || fs::is_directory(folder, ec)) {
-        return {};
+std::string CreatePrivateFolder(const fs::path& folder) {
+    const PrivateFolder opened = OpenPrivateFolder(folder);
+    if (!opened.Ok()) {
+        return opened.error;
     }
-    const PrivateFolder created = OpenPrivateFolder(folder);
-    if (!created.Ok()) {
-        return created.error;
-    }
-    ::close(created.fd);
+    ::close(opened.fd);
     return {};
 }
 

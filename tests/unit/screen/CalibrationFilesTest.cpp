@@ -7,6 +7,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "Pictures.h"
@@ -223,9 +224,12 @@ TEST_F(CalibrationFolderTest, AFolderThatIsAFileIsRefused) {
 
 TEST_F(CalibrationFolderTest, ATemplateNameThatIsAFolderOrDeviceIsRefused) {
     fs::create_directory(folder_ / "157.bmp");
-    fs::create_symlink("/dev/zero", folder_ / "186.bmp");
+    // The device half needs a link to a device: Windows has no /dev and makes links only with
+    // a privilege (Wine not at all), so there the folder half runs alone.
+    std::error_code noLink;
+    fs::create_symlink("/dev/zero", folder_ / "186.bmp", noLink);
     const screen::CalibrationLoad load = screen::LoadCalibration(folder_);
-    EXPECT_EQ(load.problems.size(), 2u);
+    EXPECT_EQ(load.problems.size(), noLink ? 1u : 2u);
     EXPECT_TRUE(load.templateIds.empty());
 }
 
