@@ -260,7 +260,9 @@ const ExistingGlyphFile kExistingGlyphFiles[] = {
          std::ofstream(file, std::ios::binary) << std::string(screen::kMaxGlyphFileBytes + 1, ' ');
      },
      1},
+#ifndef _WIN32  // no named pipes in the file system on Windows
     {"fifo", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, 1},
+#endif
     {"folder", [](const fs::path& file) { fs::create_directories(file / "inside"); }, 1},
 };
 

@@ -22,6 +22,11 @@ def read(tool, frame, after=None):
     if after is not None:
         command += ["--after", str(after)]
     result = subprocess.run(command, capture_output=True, text=True, timeout=60)
+    # zindle-tool says on stderr why it fails; a failure without a word is the emulator's
+    # (under Wine on a busy machine, now and then a process ends so before it has run): it
+    # is run once more. A misread prints its fields and fails as before.
+    if result.returncode != 0 and not result.stdout and not result.stderr:
+        result = subprocess.run(command, capture_output=True, text=True, timeout=60)
     fields = {}
     for line in result.stdout.splitlines():
         key, _, value = line.partition("=")
