@@ -210,6 +210,14 @@ std::array<DrawTally, kHoldCount> DrawTable::HoldTallies(const std::array<int, 5
     return result;
 }
 
+HoldReturns TallyReturns(const std::array<DrawTally, kHoldCount>& tallies, const PayTable& table) {
+    HoldReturns returns;
+    for (int hold = 0; hold < kHoldCount; ++hold) {
+        returns.byHold[hold] = TallyReturn(tallies[hold], table);
+    }
+    return returns;
+}
+
 std::vector<DeckCard> FullDeck() {
     std::vector<DeckCard> deck(kDeckSize);
     std::iota(deck.begin(), deck.end(), DeckCard{0});
@@ -266,20 +274,7 @@ DealAnalysis AnalyseDeals(const std::vector<DeckCard>& deck, const PayTable& tab
                 for (p[3] = p[2] + 1; p[3] < n; ++p[3]) {
                     for (p[4] = p[3] + 1; p[4] < n; ++p[4]) {
                         const std::array<DrawTally, kHoldCount> tallies = draws.HoldTallies(p);
-                        HoldReturns returns;
-                        for (int hold = 0; hold < kHoldCount; ++hold) {
-                            const int drawn = 5 - std::popcount(static_cast<unsigned>(hold));
-                            double total = 0;
-                            for (int c = 0; c < kHandCategoryCount; ++c) {
-                                total += static_cast<double>(tallies[hold][c]) *
-                                         table.multipliers[c];
-                            }
-                            // A deck too small to draw that many cards rules the hold out.
-                            returns.byHold[hold] =
-                                drawCount[drawn] == 0
-                                    ? -1.0
-                                    : total / static_cast<double>(drawCount[drawn]);
-                        }
+                        const HoldReturns returns = TallyReturns(tallies, table);
                         const HoldMask rulesHold = RulesHold(HandOf(CodesOf(deck, p)));
                         const HoldMask bestHold = ChooseBestHold(returns, rulesHold);
                         const auto weight = [&](HoldMask hold) {

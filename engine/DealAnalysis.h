@@ -61,6 +61,9 @@ private:
     std::array<std::vector<DrawTally>, 5> tallies_;
 };
 
+/// The expected return of each hold from its draw tally (TallyReturn), indexed by mask.
+HoldReturns TallyReturns(const std::array<DrawTally, kHoldCount>& tallies, const PayTable& table);
+
 /// Every deal of five cards from `deck` (all of them, each once), played by the fifteen rules
 /// and by the best hold (ChooseBestHold), with the draws counted exactly. The rules see each
 /// deal's cards in deck order. `threads` workers share the deals (at least one).

@@ -294,15 +294,18 @@ DrawTally CountDraws(const FiveCards& dealt, HoldMask hold, int lowestPayingPair
     return DrawCounter(dealt, hold, lowestPayingPair).Count();
 }
 
-double ExpectedReturn(const FiveCards& dealt, HoldMask hold, const PayTable& table) {
-    const DrawTally tally = CountDraws(dealt, hold, table.lowestPayingPair);
+double TallyReturn(const DrawTally& tally, const PayTable& table) {
     std::uint64_t draws = 0;
     double total = 0;
     for (int category = 0; category < kHandCategoryCount; ++category) {
         draws += tally[category];
         total += static_cast<double>(tally[category]) * table.multipliers[category];
     }
-    return total / static_cast<double>(draws);
+    return draws == 0 ? -1.0 : total / static_cast<double>(draws);
+}
+
+double ExpectedReturn(const FiveCards& dealt, HoldMask hold, const PayTable& table) {
+    return TallyReturn(CountDraws(dealt, hold, table.lowestPayingPair), table);
 }
 
 HoldReturns AllHoldReturns(const FiveCards& dealt, const PayTable& table) {

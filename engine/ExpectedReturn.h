@@ -64,6 +64,10 @@ using DrawTally = std::array<std::uint64_t, kHandCategoryCount>;
 /// of the final hand: exact, C(49, 5 - kept) draws in all.
 DrawTally CountDraws(const FiveCards& dealt, HoldMask hold, int lowestPayingPair);
 
+/// The mean payout per unit bet over a tally's draws; -1 for a tally of no draw (a hold that
+/// a deck too small cannot complete).
+double TallyReturn(const DrawTally& tally, const PayTable& table);
+
 /// The expected payout per unit bet of keeping `hold` of `dealt` and drawing the rest from the
 /// 49 cards not dealt, each draw equally likely: exact, over every possible draw (1,906,884 of
 /// them when nothing is kept).

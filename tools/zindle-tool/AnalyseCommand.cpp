@@ -78,18 +78,8 @@ Simulated Simulate(const engine::DrawTable& draws, const engine::PayTable& table
         const engine::HoldMask rules = engine::RulesHold(engine::HandOf(codes));
         engine::HoldMask hold = rules;
         if (best) {
-            const auto tallies = draws.HoldTallies(dealt);
-            engine::HoldReturns returns;
-            for (int h = 0; h < engine::kHoldCount; ++h) {
-                std::uint64_t count = 0;
-                double total = 0;
-                for (int c = 0; c < engine::kHandCategoryCount; ++c) {
-                    count += tallies[h][c];
-                    total += static_cast<double>(tallies[h][c]) * table.multipliers[c];
-                }
-                returns.byHold[h] = total / static_cast<double>(count);
-            }
-            hold = engine::ChooseBestHold(returns, rules);
+            hold = engine::ChooseBestHold(
+                engine::TallyReturns(draws.HoldTallies(dealt), table), rules);
         }
         int next = 5;
         for (int i = 0; i < 5; ++i) {

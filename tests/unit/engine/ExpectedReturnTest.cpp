@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "engine/BestHold.h"
+#include "engine/DealAnalysis.h"
 #include "engine/ExpectedReturn.h"
+#include "DrawEnumeration.h"
 
 namespace {
 
@@ -259,47 +261,6 @@ TEST(ExpectedReturn, AgreesWithTheBruteForceRulesOverEveryDraw) {
     }
 }
 
-/// Every draw of a hold enumerated one by one and categorised: the plain way, to hold the
-/// counting against.
-engine::DrawTally EnumerateDraws(const FiveCards& dealt, engine::HoldMask hold,
-                                 int lowestPayingPair) {
-    FiveCards hand{};
-    int kept = 0;
-    for (int i = 0; i < 5; ++i) {
-        if ((hold >> i) & 1u) {
-            hand[kept++] = dealt[i];
-        }
-    }
-    std::vector<DeckCard> rest;
-    for (int code = 0; code < engine::kDeckSize; ++code) {
-        if (std::find(dealt.begin(), dealt.end(), code) == dealt.end()) {
-            rest.push_back(static_cast<DeckCard>(code));
-        }
-    }
-    engine::DrawTally tally{};
-    const int toDraw = 5 - kept;
-    const int n = static_cast<int>(rest.size());
-    std::array<int, 5> index{0, 1, 2, 3, 4};
-    while (true) {
-        for (int i = 0; i < toDraw; ++i) {
-            hand[kept + i] = rest[index[i]];
-        }
-        ++tally[static_cast<int>(Categorise(hand, lowestPayingPair))];
-        int i = toDraw - 1;
-        while (i >= 0 && index[i] == n - toDraw + i) {
-            --i;
-        }
-        if (i < 0) {
-            break;
-        }
-        ++index[i];
-        for (int j = i + 1; j < toDraw; ++j) {
-            index[j] = index[j - 1] + 1;
-        }
-    }
-    return tally;
-}
-
 // The draws are counted in groups, not one by one; every category's count must still be
 // exactly that of enumerating each draw, for every hold. The hands cover no, one and two wild
 // cards, kept cards of one suit (where the one-suit draws are corrected) and of several, and
@@ -328,8 +289,12 @@ TEST(CountDraws, EqualsEveryDrawEnumeratedForAll32Holds) {
                     continue;
                 }
                 const auto mask = static_cast<engine::HoldMask>(hold);
+                // In the full deck a card's position is its code.
+                const std::array<int, 5> positions{dealt[0], dealt[1], dealt[2], dealt[3],
+                                                   dealt[4]};
                 ASSERT_EQ(engine::CountDraws(dealt, mask, lowestPayingPair),
-                          EnumerateDraws(dealt, mask, lowestPayingPair))
+                          enginetest::EnumerateDraws(engine::FullDeck(), positions, mask,
+                                                     lowestPayingPair))
                     << "cards " << int(dealt[0]) << " " << int(dealt[1]) << " " << int(dealt[2])
                     << " " << int(dealt[3]) << " " << int(dealt[4]) << " hold " << hold
                     << ", pairs from " << lowestPayingPair;
