@@ -57,13 +57,10 @@ ClickRefusal ClickGate::Check(const ClickBasis& basis, platform::Point windowPoi
 
 ClickRefusal ClickGate::WindowChecks(const ClickBasis& basis, platform::Point windowPoint,
                                      platform::Point& onScreen) const {
-    using platform::MouseButton;
     // Any held button means the user is working with the mouse right now; a press of ours
     // would merge with theirs.
-    for (MouseButton button : {MouseButton::Left, MouseButton::Right, MouseButton::Middle}) {
-        if (desktop_.IsButtonDown(button)) {
-            return ClickRefusal::ButtonHeld;
-        }
+    if (desktop_.IsAnyButtonDown()) {
+        return ClickRefusal::ButtonHeld;
     }
     if (basis.window == platform::kNoWindow) {
         return ClickRefusal::WindowGone;

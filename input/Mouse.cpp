@@ -131,8 +131,7 @@ bool Mouse::IsMouseButtonDown(bool secondary) const {
 }
 
 bool Mouse::IsAnyButtonDown() const {
-    return desktop_.IsButtonDown(MouseButton::Left) || desktop_.IsButtonDown(MouseButton::Right) ||
-           desktop_.IsButtonDown(MouseButton::Middle);
+    return desktop_.IsAnyButtonDown();
 }
 
 }  // namespace input

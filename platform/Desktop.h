@@ -96,6 +96,12 @@ public:
     virtual Point CursorPos() const = 0;
     /// Whether a physical mouse button is held down at this moment.
     virtual bool IsButtonDown(MouseButton button) const = 0;
+    /// Whether any of the three physical buttons is held down at this moment: one question
+    /// where a port can answer it at once.
+    virtual bool IsAnyButtonDown() const {
+        return IsButtonDown(MouseButton::Left) || IsButtonDown(MouseButton::Right) ||
+               IsButtonDown(MouseButton::Middle);
+    }
     /// Whether the user has swapped the primary and secondary mouse buttons.
     virtual bool ButtonsSwapped() const = 0;
     /// Size of the primary screen in pixels.

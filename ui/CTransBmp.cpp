@@ -22,6 +22,8 @@ bool CTransBmp::LoadBitmap(int id) {
 
 void CTransBmp::Attach(QImage image) {
     image_ = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
+    masked_ = QImage();
+    stretched_ = QImage();
 }
 
 void CTransBmp::Attach(const screen::CxImage& image) { Attach(ToQImage(image)); }
@@ -51,18 +53,24 @@ void CTransBmp::Draw(QPainter& dc, int x, int y) const {
     if (image_.isNull()) {
         return;
     }
-    dc.drawImage(x, y, Masked(image_, CreateMask()));
+    if (masked_.isNull()) {
+        masked_ = Masked(image_, CreateMask());
+    }
+    dc.drawImage(x, y, masked_);
 }
 
 void CTransBmp::StretchDraw(QPainter& dc, int x, int y, int width, int height) const {
     if (image_.isNull() || width <= 0 || height <= 0) {
         return;
     }
-    const QImage colour =
-        image_.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage mask =
-        CreateMask().scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    dc.drawImage(x, y, Masked(colour, mask));
+    if (stretched_.size() != QSize(width, height)) {
+        const QImage colour =
+            image_.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage mask =
+            CreateMask().scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        stretched_ = Masked(colour, mask);
+    }
+    dc.drawImage(x, y, stretched_);
 }
 
 QImage ToQImage(const screen::CxImage& image) {

@@ -28,7 +28,7 @@ public:
     /// Replaces the picture with a copy of a captured image; an empty or unreadable image
     /// leaves this empty.
     void Attach(const screen::CxImage& image);
-    void DeleteObject() { image_ = QImage(); }
+    void DeleteObject() { Attach(QImage()); }
 
     bool IsEmpty() const { return image_.isNull(); }
     /// Width and height in pixels; 0 x 0 when empty.
@@ -49,6 +49,11 @@ private:
     static QImage Masked(const QImage& colour, const QImage& mask);
 
     QImage image_;
+    // What the last draws made of image_, kept until it is replaced: the hint display paints
+    // the same pictures on every blink, and masking and smooth scaling cost far more than the
+    // drawing itself.
+    mutable QImage masked_;
+    mutable QImage stretched_;
 };
 
 /// A captured image (24-bit BGR rows bottom-up, or indexed) as a 32-bit top-down image; null

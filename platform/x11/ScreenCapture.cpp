@@ -294,7 +294,9 @@ bool ScreenCapture::PrepareShmImage(int width, int height) {
     if (shmImage_ != nullptr && shmImage_->width == width && shmImage_->height == height) {
         return true;
     }
-    ReleaseShm();
+    // The image header is client-side only; the segment behind it is kept while it is big
+    // enough.
+    ReleaseShmImage();
     shmImage_ = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap,
                                 nullptr, &shmInfo_, static_cast<unsigned>(width),
                                 static_cast<unsigned>(height));
@@ -303,6 +305,21 @@ bool ScreenCapture::PrepareShmImage(int width, int height) {
         return false;
     }
     const std::size_t bytes = static_cast<std::size_t>(shmImage_->bytes_per_line) * height;
+    if (!shmAttached_ || bytes > shmCapacity_) {
+        if (!AttachShmSegment(bytes)) {
+            return false;
+        }
+    }
+    shmImage_->data = shmInfo_.shmaddr;
+    return true;
+}
+
+bool ScreenCapture::AttachShmSegment(std::size_t bytes) {
+    // Drops the old segment but keeps the image header, which only points at shmInfo_.
+    XImage* header = shmImage_;
+    shmImage_ = nullptr;
+    ReleaseShm();
+    shmImage_ = header;
     shmInfo_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (shmInfo_.shmid < 0) {
         DisableShm(std::string("shmget failed: ") + std::strerror(errno));
@@ -314,7 +331,6 @@ bool ScreenCapture::PrepareShmImage(int width, int height) {
         return false;
     }
     shmInfo_.shmaddr = static_cast<char*>(address);
-    shmImage_->data = shmInfo_.shmaddr;
     shmInfo_.readOnly = False;
     XErrorTrap trap(display_);
     XShmAttach(display_, &shmInfo_);
@@ -324,11 +340,20 @@ bool ScreenCapture::PrepareShmImage(int width, int height) {
         return false;
     }
     shmAttached_ = true;
+    shmCapacity_ = bytes;
     // Marked for removal at once, so the segment disappears with the process even if it
     // dies without running ReleaseShm; it stays usable while attached.
     shmctl(shmInfo_.shmid, IPC_RMID, nullptr);
     shmRemoved_ = true;
     return true;
+}
+
+void ScreenCapture::ReleaseShmImage() {
+    if (shmImage_ != nullptr) {
+        shmImage_->data = nullptr;  // the segment is not XDestroyImage's to free
+        XDestroyImage(shmImage_);
+        shmImage_ = nullptr;
+    }
 }
 
 void ScreenCapture::ReleaseShm() {
@@ -338,11 +363,7 @@ void ScreenCapture::ReleaseShm() {
         trap.Finish();
         shmAttached_ = false;
     }
-    if (shmImage_ != nullptr) {
-        shmImage_->data = nullptr;  // the segment is not XDestroyImage's to free
-        XDestroyImage(shmImage_);
-        shmImage_ = nullptr;
-    }
+    ReleaseShmImage();
     if (shmInfo_.shmid >= 0 && !shmRemoved_) {
         // Before detaching: once detached, the id may already name someone else's segment.
         shmctl(shmInfo_.shmid, IPC_RMID, nullptr);
@@ -353,6 +374,7 @@ void ScreenCapture::ReleaseShm() {
     shmInfo_ = XShmSegmentInfo{};
     shmInfo_.shmid = -1;
     shmRemoved_ = false;
+    shmCapacity_ = 0;
 }
 
 void ScreenCapture::DisableShm(const std::string& why) {

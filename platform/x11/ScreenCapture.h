@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include <cstddef>
 #include <string>
 
 #include "platform/Desktop.h"
@@ -42,6 +43,8 @@ private:
     bool GrabShm(int x, int y, int width, int height, XImage*& image);
     bool GrabPlain(int x, int y, int width, int height, XImage*& image);
     bool PrepareShmImage(int width, int height);
+    bool AttachShmSegment(std::size_t bytes);
+    void ReleaseShmImage();
     void ReleaseShm();
     void DisableShm(const std::string& why);
 
@@ -56,6 +59,10 @@ private:
     bool useShm_ = false;
     XShmSegmentInfo shmInfo_{};
     XImage* shmImage_ = nullptr;
+    /// Bytes of the attached segment: the largest capture so far. Captures of other sizes
+    /// reuse it, so reading the window and then a small rectangle does not cost a new segment
+    /// (and its page faults) each time.
+    std::size_t shmCapacity_ = 0;
     bool shmAttached_ = false;
     bool shmRemoved_ = false;
     std::string lastError_;

@@ -853,6 +853,11 @@ Point X11Desktop::CursorPos() const { return QueryPointer().root; }
 std::optional<unsigned> X11Desktop::PhysicalButtonMask(MouseButton button) const {
     unsigned char map[256] = {};
     const int count = XGetPointerMapping(display_, map, sizeof map);
+    return PhysicalButtonMask(button, map, count);
+}
+
+std::optional<unsigned> X11Desktop::PhysicalButtonMask(MouseButton button,
+                                                       const unsigned char* map, int count) {
     const unsigned physical = PhysicalButtonNumber(button);
     if (count < static_cast<int>(physical)) {
         return std::nullopt;
@@ -871,6 +876,20 @@ bool X11Desktop::IsButtonDown(MouseButton button) const {
         return false;
     }
     return (QueryPointer().mask & *bit) != 0;
+}
+
+bool X11Desktop::IsAnyButtonDown() const {
+    // One mapping and one pointer query for the three buttons, not one of each per button.
+    unsigned char map[256] = {};
+    const int count = XGetPointerMapping(display_, map, sizeof map);
+    const unsigned mask = QueryPointer().mask;
+    for (MouseButton button : {MouseButton::Left, MouseButton::Right, MouseButton::Middle}) {
+        const auto bit = PhysicalButtonMask(button, map, count);
+        if (bit && (mask & *bit) != 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool X11Desktop::ButtonsSwapped() const {

@@ -73,6 +73,7 @@ public:
     void SendKey(Key key, bool down) override;
     Point CursorPos() const override;
     bool IsButtonDown(MouseButton button) const override;
+    bool IsAnyButtonDown() const override;
     bool ButtonsSwapped() const override;
     Size ScreenSize() const override;
     int Dpi() const override;
@@ -122,6 +123,8 @@ private:
     XWindow FindClient(XWindow frame) const;
     XWindow TopLevelOf(XWindow window) const;
     std::optional<unsigned> PhysicalButtonMask(MouseButton button) const;
+    static std::optional<unsigned> PhysicalButtonMask(MouseButton button,
+                                                      const unsigned char* map, int count);
     /// The pointer's root position and the core button/modifier state, from XQueryPointer.
     struct PointerState {
         Point root;

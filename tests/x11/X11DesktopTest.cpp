@@ -330,6 +330,39 @@ TEST_P(X11DesktopTest, CapturesAWindowPixelExactThroughEveryPath) {
     }
 }
 
+// The reader alternates between the whole window and small rectangles (the click gate's
+// looks); each size must come out exact whatever size came before it.
+TEST_P(X11DesktopTest, CapturesOfChangingSizesStayPixelExact) {
+    auto client = StartClient(
+        {"--x", "37", "--y", "53", "--width", "301", "--height", "203", "--pattern", "3"});
+    ASSERT_TRUE(client);
+    const auto origin = desktop_->ClientOrigin(client->Window());
+    ASSERT_TRUE(origin);
+    struct Case {
+        int x, y, width, height;  // within the window
+    };
+    const Case cases[] = {{0, 0, 301, 203}, {5, 7, 13, 11},  {0, 0, 301, 203}, {100, 50, 201, 3},
+                          {1, 1, 299, 201}, {300, 202, 1, 1}, {2, 3, 150, 200}, {0, 0, 301, 203}};
+    for (const Case& c : cases) {
+        Image24 image;
+        ASSERT_TRUE(desktop_->Capture({origin->x + c.x, origin->y + c.y}, c.width, c.height,
+                                      image))
+            << desktop_->LastError();
+        ASSERT_EQ(image.width, c.width);
+        ASSERT_EQ(image.height, c.height);
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y) {
+            const std::uint8_t* row = image.bits.data() + (c.height - 1 - y) * image.stride;
+            for (int x = 0; x < c.width; ++x) {
+                const x11test::Rgb want = x11test::PatternPixel(3, c.x + x, c.y + y);
+                const x11test::Rgb got{row[3 * x + 2], row[3 * x + 1], row[3 * x]};
+                wrong += got == want ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.width << "x" << c.height << " at " << c.x << "," << c.y;
+    }
+}
+
 TEST_P(X11DesktopTest, CaptureOutsideTheScreenIsBlack) {
     auto client = StartClient(
         {"--x", "0", "--y", "0", "--width", "64", "--height", "64", "--pattern", "1"});
@@ -408,6 +441,7 @@ TEST_P(X11DesktopTest, ClickArrivesAtExactlyThePointAndPointerComesBack) {
         desktop_->MovePointer({origin->x + c.inWindow.x, origin->y + c.inWindow.y});
         desktop_->SendButton(c.button, true);
         EXPECT_TRUE(WaitUntil([&] { return desktop_->IsButtonDown(c.button); }));
+        EXPECT_TRUE(desktop_->IsAnyButtonDown());
         const std::string where =
             std::to_string(c.inWindow.x) + " " + std::to_string(c.inWindow.y);
         EXPECT_EQ(client->NextLine(), "press " + std::to_string(c.xButton) + " " + where);
@@ -417,6 +451,7 @@ TEST_P(X11DesktopTest, ClickArrivesAtExactlyThePointAndPointerComesBack) {
 
         EXPECT_EQ(desktop_->CursorPos(), before);
         EXPECT_FALSE(desktop_->IsButtonDown(c.button));
+        EXPECT_FALSE(desktop_->IsAnyButtonDown());
     }
 }
 
@@ -443,6 +478,7 @@ TEST_P(X11DesktopTest, SwappedButtonsAreReportedAndMapPhysicalToLogical) {
     desktop_->SendButton(MouseButton::Right, true);
     EXPECT_TRUE(WaitUntil([&] { return desktop_->IsButtonDown(MouseButton::Right); }));
     EXPECT_FALSE(desktop_->IsButtonDown(MouseButton::Left));
+    EXPECT_TRUE(desktop_->IsAnyButtonDown());
     desktop_->SendButton(MouseButton::Right, false);
     EXPECT_EQ(client->NextLine(), "press 1 5 6");
     EXPECT_EQ(client->NextLine(), "release 1 5 6");

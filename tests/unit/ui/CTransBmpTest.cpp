@@ -74,6 +74,56 @@ TEST(CTransBmp, StretchedWhiteShowsTargetAndNearWhiteDoesNot) {
     }
 }
 
+// The hint display draws the same picture on every blink, then a new capture replaces it:
+// each draw, at its own size or stretched to another, shows the picture held at that moment.
+TEST(CTransBmp, EveryDrawShowsThePictureHeldNow) {
+    const auto solid = [](QRgb colour) {
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(colour);
+        return image;
+    };
+    const QRgb red = qRgb(200, 0, 0);
+    const QRgb green = qRgb(0, 200, 0);
+    ui::CTransBmp picture(solid(red));
+    struct Step {
+        QImage replacement;  // null: keep the picture
+        int width;
+        int height;
+        QRgb expected;       // kTarget: nothing drawn
+    };
+    const Step steps[] = {
+        {QImage(), 6, 6, red},
+        {QImage(), 6, 6, red},
+        {QImage(), 4, 4, red},
+        {solid(green), 4, 4, green},
+        {QImage(), 6, 6, green},
+        {solid(qRgb(255, 255, 255)), 6, 6, kTarget},
+    };
+    for (const Step& step : steps) {
+        if (!step.replacement.isNull()) {
+            picture.Attach(step.replacement);
+        }
+        QImage stretched = Target(8, 8);
+        QImage plain = Target(8, 8);
+        QPainter stretchPainter(&stretched);
+        picture.StretchDraw(stretchPainter, 1, 1, step.width, step.height);
+        stretchPainter.end();
+        QPainter plainPainter(&plain);
+        picture.Draw(plainPainter, 1, 1);
+        plainPainter.end();
+        EXPECT_EQ(stretched.pixel(step.width, step.height), step.expected);
+        EXPECT_EQ(stretched.pixel(step.width + 1, step.height + 1), kTarget);
+        EXPECT_EQ(plain.pixel(2, 2), step.expected);
+    }
+    picture.DeleteObject();
+    QImage after = Target(8, 8);
+    QPainter painter(&after);
+    picture.Draw(painter, 0, 0);
+    picture.StretchDraw(painter, 0, 0, 8, 8);
+    painter.end();
+    EXPECT_EQ(after, Target(8, 8));
+}
+
 TEST(CTransBmp, CapturedImageRowsAreTurnedTopDown) {
     screen::CxImage capture;
     ASSERT_NE(capture.Create(2, 2, 24, screen::kCxImageTypeBmp), nullptr);
