@@ -36,7 +36,10 @@ bool CaptureScreenRect(const platform::Desktop& desktop, const platform::Rect& r
         out.Destroy();
         return false;
     }
-    platform::Image24 shot;
+    // The rows of the image being replaced are captured into: the window is read every half
+    // second at the same size, and fresh rows would be allocated, cleared and faulted in each
+    // time.
+    platform::Image24 shot = out.ReleaseBitmap();
     if (!desktop.Capture({rect.left, rect.top}, width, height, shot) || shot.width != width ||
         shot.height != height) {
         out.Destroy();

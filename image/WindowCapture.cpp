@@ -19,9 +19,13 @@ void WindowCapture::Clear() {
 }
 
 bool RefreshWindowCapture(WindowCapture& capture, platform::WindowId gameWindow) {
-    capture.Clear();
+    // The old picture stays until the capture replaces it (or fails and empties it), so its
+    // rows can be reused.
+    capture.window_ = platform::kNoWindow;
+    capture.outer_ = {};
     const std::optional<platform::Rect> outer = capture.Desktop().OuterRect(gameWindow);
     if (!outer) {
+        capture.Clear();
         return false;
     }
     // The outer rectangle is taken as inclusive here, so the capture has one column and one

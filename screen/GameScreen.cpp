@@ -529,6 +529,7 @@ void GameScreen::CaptureGameSnapshot(const Rect& rect) {
     Snapshot snapshot;
     snapshot.rect = rect;
     if (CaptureRect(capture_, gameWindow_, rect, snapshot.image)) {
+        snapshot.serial = ++snapshotSerial_;
         gameSnapshot_ = std::move(snapshot);
     }
 }

@@ -69,6 +69,8 @@ ScreenKind ScreenKindAfterBar(ScreenKind previous);
 struct Snapshot {
     platform::Rect rect;
     CxImage image;
+    /// Counts the snapshots taken: a drawing made from one stays good while this is the same.
+    std::uint64_t serial = 0;
 };
 
 /// The screen reader: chooses the game window, finds the game area by its landmarks, reads
@@ -256,6 +258,7 @@ private:
     PersistentGameState state_;
     int pickQuadrant_ = 0;
     std::optional<Snapshot> gameSnapshot_;
+    std::uint64_t snapshotSerial_ = 0;
     std::array<std::optional<CxImage>, kElementCount> elementSnapshots_{};
 };
 

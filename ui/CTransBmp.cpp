@@ -22,8 +22,7 @@ bool CTransBmp::LoadBitmap(int id) {
 
 void CTransBmp::Attach(QImage image) {
     image_ = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
-    masked_ = QImage();
-    stretched_ = QImage();
+    drawn_ = std::make_shared<Drawn>();
 }
 
 void CTransBmp::Attach(const screen::CxImage& image) { Attach(ToQImage(image)); }
@@ -53,24 +52,25 @@ void CTransBmp::Draw(QPainter& dc, int x, int y) const {
     if (image_.isNull()) {
         return;
     }
-    if (masked_.isNull()) {
-        masked_ = Masked(image_, CreateMask());
+    if (drawn_->masked.isNull()) {
+        drawn_->masked = Masked(image_, CreateMask());
     }
-    dc.drawImage(x, y, masked_);
+    dc.drawImage(x, y, drawn_->masked);
 }
 
 void CTransBmp::StretchDraw(QPainter& dc, int x, int y, int width, int height) const {
     if (image_.isNull() || width <= 0 || height <= 0) {
         return;
     }
-    if (stretched_.size() != QSize(width, height)) {
+    QImage& stretched = drawn_->stretched;
+    if (stretched.size() != QSize(width, height)) {
         const QImage colour =
             image_.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const QImage mask =
             CreateMask().scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        stretched_ = Masked(colour, mask);
+        stretched = Masked(colour, mask);
     }
-    dc.drawImage(x, y, stretched_);
+    dc.drawImage(x, y, stretched);
 }
 
 QImage ToQImage(const screen::CxImage& image) {

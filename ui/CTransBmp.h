@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QSize>
 
+#include <memory>
+
 namespace screen {
 class CxImage;
 }
@@ -49,11 +51,14 @@ private:
     static QImage Masked(const QImage& colour, const QImage& mask);
 
     QImage image_;
-    // What the last draws made of image_, kept until it is replaced: the hint display paints
-    // the same pictures on every blink, and masking and smooth scaling cost far more than the
-    // drawing itself.
-    mutable QImage masked_;
-    mutable QImage stretched_;
+    // What the draws made of image_, kept until it is replaced: the hint display paints the
+    // same pictures on every blink, and masking and smooth scaling cost far more than the
+    // drawing itself. Copies share it as they share image_; Attach starts a new one.
+    struct Drawn {
+        QImage masked;
+        QImage stretched;
+    };
+    std::shared_ptr<Drawn> drawn_ = std::make_shared<Drawn>();
 };
 
 /// A captured image (24-bit BGR rows bottom-up, or indexed) as a 32-bit top-down image; null

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "screen/GameScreen.h"
 #include "ui/ZindleDisplay.h"
 
@@ -15,11 +17,18 @@ public:
         return snapshot ? snapshot->rect : platform::Rect{};
     }
     ui::CTransBmp GameSnapshot() const override {
-        ui::CTransBmp picture;
-        if (const auto& snapshot = screen_.GameSnapshot()) {
-            picture.Attach(snapshot->image);
+        // The display paints on every blink; the picture (and what it has scaled of it) is
+        // made again only for a new snapshot.
+        const auto& snapshot = screen_.GameSnapshot();
+        const std::uint64_t serial = snapshot ? snapshot->serial : 0;
+        if (serial != pictureSerial_) {
+            picture_ = ui::CTransBmp();
+            if (snapshot) {
+                picture_.Attach(snapshot->image);
+            }
+            pictureSerial_ = serial;
         }
-        return picture;
+        return picture_;
     }
     ui::CTransBmp ElementSnapshot(int id) const override {
         ui::CTransBmp picture;
@@ -33,6 +42,8 @@ public:
 
 private:
     const screen::GameScreen& screen_;
+    mutable ui::CTransBmp picture_;
+    mutable std::uint64_t pictureSerial_ = 0;
 };
 
 }  // namespace app

@@ -343,8 +343,8 @@ TEST_P(X11DesktopTest, CapturesOfChangingSizesStayPixelExact) {
     };
     const Case cases[] = {{0, 0, 301, 203}, {5, 7, 13, 11},  {0, 0, 301, 203}, {100, 50, 201, 3},
                           {1, 1, 299, 201}, {300, 202, 1, 1}, {2, 3, 150, 200}, {0, 0, 301, 203}};
+    Image24 image;  // one image for all, as the reader reuses its rows
     for (const Case& c : cases) {
-        Image24 image;
         ASSERT_TRUE(desktop_->Capture({origin->x + c.x, origin->y + c.y}, c.width, c.height,
                                       image))
             << desktop_->LastError();

@@ -40,6 +40,20 @@ TEST_F(CaptureTest, InclusiveRectangleOfOnePixel) {
     EXPECT_EQ(At(out, 0, 0), MakeColour(70, 80, 90));
 }
 
+// The reader captures into the picture it is replacing, whatever that held before.
+TEST_F(CaptureTest, ReplacesAPictureOfAnotherSizeOrKind) {
+    CxImage bigger = pictures::Filled(300, 300, MakeColour(9, 9, 9));
+    CxImage indexed;
+    ASSERT_NE(indexed.Create(7, 3, 8, screen::kCxImageTypeBmp), nullptr);
+    for (CxImage* out : {&bigger, &indexed}) {
+        ASSERT_TRUE(screen::CaptureScreenRect(desktop_, {109, 69, 111, 70}, *out));
+        EXPECT_EQ(screen::BitmapSize(*out), (platform::Size{3, 2}));
+        EXPECT_EQ(out->BitsPerPixel(), 24);
+        EXPECT_EQ(At(*out, 1, 1), MakeColour(70, 80, 90));
+        EXPECT_EQ(At(*out, 0, 0), MakeColour(200, 100, 50));
+    }
+}
+
 TEST_F(CaptureTest, InvertedRectangleCapturesNothing) {
     CxImage out = pictures::Filled(2, 2, 0);
     EXPECT_FALSE(screen::CaptureScreenRect(desktop_, {10, 10, 9, 20}, out));

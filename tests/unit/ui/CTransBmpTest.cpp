@@ -85,6 +85,7 @@ TEST(CTransBmp, EveryDrawShowsThePictureHeldNow) {
     const QRgb red = qRgb(200, 0, 0);
     const QRgb green = qRgb(0, 200, 0);
     ui::CTransBmp picture(solid(red));
+    const ui::CTransBmp copyOfRed = picture;  // copies share the drawings made of a picture
     struct Step {
         QImage replacement;  // null: keep the picture
         int width;
@@ -115,6 +116,12 @@ TEST(CTransBmp, EveryDrawShowsThePictureHeldNow) {
         EXPECT_EQ(stretched.pixel(step.width + 1, step.height + 1), kTarget);
         EXPECT_EQ(plain.pixel(2, 2), step.expected);
     }
+    QImage fromCopy = Target(8, 8);
+    QPainter copyPainter(&fromCopy);
+    copyOfRed.StretchDraw(copyPainter, 0, 0, 6, 6);
+    copyPainter.end();
+    EXPECT_EQ(fromCopy.pixel(3, 3), red) << "a copy keeps the picture it was made from";
+
     picture.DeleteObject();
     QImage after = Target(8, 8);
     QPainter painter(&after);
