@@ -72,8 +72,7 @@ HoldReturns TallyReturns(const std::array<DrawTally, kHoldCount>& tallies, const
 /// `stop`, when given and set, ends the work early (within a few milliseconds): the result
 /// then covers only part of the deals and is to be thrown away.
 DealAnalysis AnalyseDeals(const std::vector<DeckCard>& deck, const PayTable& table,
-                          unsigned threads,
-                          const std::function<void(double)>& progress = nullptr,
+                          unsigned threads, const std::function<void(double)>& progress = nullptr,
                           const std::atomic<bool>* stop = nullptr);
 
 /// The game's deck: 52 natural cards and two wild cards.

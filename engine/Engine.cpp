@@ -174,8 +174,7 @@ Move Engine::NextMove(const screen::GameStateString& state) {
     const bool changed = lastSolvedString_ != solve.snapshotString.Text() ||
                          HandsDiffer(solve.engineHand, solvedHand_) ||
                          readings_.anchor != solvedAnchor_ ||
-                         settings_.HoldStrategy != solvedStrategy_ ||
-                         payTable_ != solvedPayTable_;
+                         settings_.HoldStrategy != solvedStrategy_ || payTable_ != solvedPayTable_;
 
     // 3. Immediate buttons. Forgetting the solved string makes a fresh solve follow once the
     // button is gone.

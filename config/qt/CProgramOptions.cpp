@@ -194,8 +194,8 @@ Settings CProgramOptions::ReadControls() const {
     const int typed = bet_->findText(bet_->currentText(), Qt::MatchFixedString);
     settings.EditValue = typed;
     settings.BetMax = betMax_->isChecked();
-    settings.HoldStrategy = holdStrategy_->currentIndex() == kHoldStrategyBest ? kHoldStrategyBest
-                                                                              : kHoldStrategyRules;
+    settings.HoldStrategy =
+        holdStrategy_->currentIndex() == kHoldStrategyBest ? kHoldStrategyBest : kHoldStrategyRules;
     return settings;
 }
 

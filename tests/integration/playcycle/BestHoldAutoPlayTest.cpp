@@ -91,9 +91,7 @@ public:
     }
 
     /// A dialog of the page comes over a card and goes again.
-    void CoverCard(int index) {
-        desktop_.FillRect(window_, Face(index), {40, 40, 200});
-    }
+    void CoverCard(int index) { desktop_.FillRect(window_, Face(index), {40, 40, 200}); }
     void Uncover() { desktop_.SetContents(window_, frame_); }
 
 private:
@@ -143,7 +141,8 @@ TEST(BestHoldAutoPlay, HoldsTheBestCardsThroughTheClickGateThenDraws) {
     screen::PlayState playState;
     engine::ScreenReadings readings;
     input::Random random(7);
-    input::Mouse mouse(desktop, time, [&] { time.DeliverDue(); }, [&] { return random.Next(); });
+    input::Mouse mouse(
+        desktop, time, [&] { time.DeliverDue(); }, [&] { return random.Next(); });
     // The solve runs as the engine's solver would, on the calling thread so that virtual
     // time alone drives the test.
     engine::Engine engine(readings, settings, time, nullptr, &engine::Engine::RunOnCallingThread);

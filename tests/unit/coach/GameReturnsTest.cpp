@@ -1,10 +1,10 @@
-#include "coach/GameReturns.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <future>
 #include <memory>
+
+#include "coach/GameReturns.h"
 
 namespace coach {
 namespace {
@@ -18,11 +18,11 @@ TEST(GameReturnsWorker, WorksTheFiguresOutOnceAndKeepsThem) {
     std::future<GameReturns> answer = answered->get_future();
     int calls = 0;
     const engine::PayTable table;
-    EXPECT_FALSE(worker.Request(table, [answered, &calls](const engine::PayTable&,
-                                                          const GameReturns& returns) {
-        ++calls;
-        answered->set_value(returns);
-    }));
+    EXPECT_FALSE(worker.Request(
+        table, [answered, &calls](const engine::PayTable&, const GameReturns& returns) {
+            ++calls;
+            answered->set_value(returns);
+        }));
     // Bounded: the whole game takes seconds, far longer on a loaded machine.
     ASSERT_EQ(answer.wait_for(std::chrono::minutes(5)), std::future_status::ready);
     const GameReturns returns = answer.get();
@@ -43,9 +43,8 @@ TEST(GameReturnsWorker, ClosedBeforeTheFiguresComeReportsNothing) {
         GameReturnsWorker worker(1);
         engine::PayTable table;
         table.multipliers[0] = 800;
-        worker.Request(table, [&called](const engine::PayTable&, const GameReturns&) {
-            called = true;
-        });
+        worker.Request(table,
+                       [&called](const engine::PayTable&, const GameReturns&) { called = true; });
     }
     EXPECT_FALSE(called);
 }

@@ -128,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"HoldStrategy2IsTheRules", "[GENERAL]\nHoldStrategy:=2\n", Settings{}},
         RuleCase{"HoldStrategyMinus1IsTheRules", "[GENERAL]\nHoldStrategy:=-1\n", Settings{}},
         RuleCase{"HoldStrategyWordIsTheRules", "[GENERAL]\nHoldStrategy:=best\n", Settings{}},
-        RuleCase{"HoldStrategyElsewhereIgnored", "[AUTO-PLAY]\nHoldStrategy:=1\n",
-                 Settings{}}),
+        RuleCase{"HoldStrategyElsewhereIgnored", "[AUTO-PLAY]\nHoldStrategy:=1\n", Settings{}}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
 
 TEST_F(SettingsFileTest, SaveThenLoadGivesTheSameOptions) {

@@ -540,10 +540,9 @@ TEST_F(EngineTest, BestHoldOptionPlaysTheHoldWithTheHighestReturn) {
         // Three holds of three cards tie above the rules' two wild cards: the first in table
         // order of the equals.
         {"tie_among_equals", "??w ??w 2C 5D 8H", FiveOfAKindOnly(), {1, 2, 0}, {1, 2, 3, 0}},
-        // Ten through ace of hearts with a wild card is already a wild royal flush: keep all.
-        // The rules take the wild card first, then four to a royal; the best keeps all five.
-        {"pat_wild_royal", "TH JH QH ??w AH", PayTable{}, {4, 1, 2, 3, 5, 0},
-         {1, 2, 3, 4, 5, 0}},
+        // Ten to ace of hearts with a wild card is a wild royal flush already: the rules take
+        // the wild card first, then four to a royal; the best keeps all five.
+        {"pat_wild_royal", "TH JH QH ??w AH", PayTable{}, {4, 1, 2, 3, 5, 0}, {1, 2, 3, 4, 5, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -119,8 +119,7 @@ TEST(HoldCommandTest, BestValuesHoldsWithTheSettingsFilesPayTable) {
     }
     const HoldRun noBest = Hold({"--settings", nothing, "KH", "7C", "5D", "3S", "2H"});
     EXPECT_EQ(noBest.exitCode, kExitBadInput);
-    EXPECT_EQ(Hold({"--best", "KH", "7C", "5D", "3S", "2H", "--settings"}).exitCode,
-              kExitBadInput);
+    EXPECT_EQ(Hold({"--best", "KH", "7C", "5D", "3S", "2H", "--settings"}).exitCode, kExitBadInput);
     std::filesystem::remove_all(folder);
 }
 
