@@ -24,8 +24,8 @@ constexpr std::size_t kLastDiffering = 8;
 
 QString SummaryLine(const coach::HistorySummary& summary) {
     return QStringLiteral(
-               "%1 hands, %2 held otherwise than the strategy, costing %3 tokens; "
-               "the strategy leaves %4 tokens against the best hold; "
+               "%1 hands, %2 held otherwise than the fifteen rules, costing %3 tokens; "
+               "the rules leave %4 tokens against the best hold; "
                "%5 held otherwise than the best hold, costing %6 tokens")
         .arg(summary.hands)
         .arg(summary.differingHands)
@@ -71,7 +71,7 @@ CCoachDlg::CCoachDlg(std::int64_t sessionStart, Exporter exporter, QWidget* pare
     layout->addWidget(sessionLine_);
     layout->addWidget(allTimeLine_);
     layout->addWidget(new QLabel(QStringLiteral("Last hands held otherwise (yours, then the "
-                                                "strategy's; [held]):"),
+                                                "fifteen rules'; [held]):"),
                                  this));
     differing_ = new QPlainTextEdit(this);
     differing_->setReadOnly(true);

@@ -24,8 +24,8 @@ void PrintUsage(std::ostream& out) {
            "  What the best play and the fifteen rules return over every deal for the pay\n"
            "  table in force (the settings file's [PAYTABLE]; --settings names the file, by\n"
            "  default the companion's), then the hands the companion saw played: how many,\n"
-           "  what their holds cost against the strategy and against the best hold, what the\n"
-           "  strategy leaves against the best hold, and the last N differing hands (5). --db\n"
+           "  what their holds cost against the fifteen rules and against the best hold, what\n"
+           "  the rules leave against the best hold, and the last N differing hands (5). --db\n"
            "  names the database file (default: hands.db in the user's data folder; a bare\n"
            "  name is in the current folder); --csv also writes every hand to FILE, whole.\n";
 }
@@ -116,17 +116,17 @@ int RunCoach(CommandArgs args, std::ostream& out, std::ostream& err) {
     const coach::HistorySummary summary = history->Summary();
     out << "hands                 " << summary.hands << " (" << summary.autoPlayHands
         << " by AutoPlay)\n"
-        << "holds as the strategy " << summary.hands - summary.differingHands << "\n"
+        << "holds as the rules    " << summary.hands - summary.differingHands << "\n"
         << "differing holds       " << summary.differingHands << ", costing "
-        << Tokens(summary.differingCost) << " tokens against the strategy\n"
+        << Tokens(summary.differingCost) << " tokens against the fifteen rules\n"
         << "holds as the best     " << summary.hands - summary.otherThanBestHands << "\n"
         << "other than the best   " << summary.otherThanBestHands << ", costing "
         << Tokens(summary.costAgainstBest) << " tokens against the best hold\n"
-        << "strategy's shortfall  " << Tokens(summary.strategyShortfall)
+        << "the rules' shortfall  " << Tokens(summary.strategyShortfall)
         << " tokens against the best of all 32 holds\n";
     const auto differing = history->LastDiffering(last);
     if (!differing.empty()) {
-        out << "last differing hands  (player's hold, then the strategy's; [held])\n";
+        out << "last differing hands  (player's hold, then the fifteen rules'; [held])\n";
         for (const coach::HandRecord& hand : differing) {
             out << "  " << coach::HoldText(hand.dealt, hand.playerHold) << "  vs  "
                 << coach::HoldText(hand.dealt, hand.strategyHold) << "  cost "

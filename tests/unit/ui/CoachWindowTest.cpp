@@ -91,12 +91,12 @@ TEST_F(CoachWindowTest, ShowsSessionAndAllTimeTheDifferingHandsAndTheChart) {
               "Over every deal with the pay table in force: best play 132.6559 %, "
               "the fifteen rules 123.6121 %");
     EXPECT_EQ(dialog.SessionText().toStdString(),
-              "This session: 6 hands, 2 held otherwise than the strategy, costing 2.00 tokens; "
-              "the strategy leaves 0.00 tokens against the best hold; "
+              "This session: 6 hands, 2 held otherwise than the fifteen rules, costing 2.00 tokens; "
+              "the rules leave 0.00 tokens against the best hold; "
               "2 held otherwise than the best hold, costing 2.00 tokens");
     EXPECT_EQ(dialog.AllTimeText().toStdString(),
-              "All time: 12 hands, 4 held otherwise than the strategy, costing 4.00 tokens; "
-              "the strategy leaves 0.00 tokens against the best hold; "
+              "All time: 12 hands, 4 held otherwise than the fifteen rules, costing 4.00 tokens; "
+              "the rules leave 0.00 tokens against the best hold; "
               "4 held otherwise than the best hold, costing 4.00 tokens");
     const std::string differing = dialog.DifferingText().toStdString();
     EXPECT_NE(differing.find("[AS] [KS] W 7D 2C   [AS] [KS] [W] 7D 2C   cost 1.00"),
