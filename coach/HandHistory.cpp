@@ -386,6 +386,10 @@ double DifferingCost(const HandRecord& hand) {
     return (hand.strategyReturn - hand.playerReturn) * Stake(hand);
 }
 
+double CostAgainstBest(const HandRecord& hand) {
+    return (hand.bestReturn - hand.playerReturn) * Stake(hand);
+}
+
 void HistorySummary::Add(const HandRecord& hand) {
     ++hands;
     autoPlayHands += hand.autoPlay ? 1 : 0;
@@ -394,6 +398,10 @@ void HistorySummary::Add(const HandRecord& hand) {
         differingCost += DifferingCost(hand);
     }
     strategyShortfall += (hand.bestReturn - hand.strategyReturn) * Stake(hand);
+    if (hand.playerHold != hand.bestHold) {
+        ++otherThanBestHands;
+        costAgainstBest += CostAgainstBest(hand);
+    }
 }
 
 HistorySummary Summarise(const std::vector<HandRecord>& hands) {

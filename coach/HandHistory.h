@@ -37,6 +37,8 @@ struct HandRecord {
 /// What the player's hold gave away against the strategy's, in tokens: the difference of
 /// their expected returns times the stake (the bet per line on each of the game's five lines).
 double DifferingCost(const HandRecord& hand);
+/// What the player's hold gave away against the best hold of all 32, in tokens.
+double CostAgainstBest(const HandRecord& hand);
 
 /// Totals over a set of hands.
 struct HistorySummary {
@@ -47,6 +49,10 @@ struct HistorySummary {
     double differingCost = 0;
     /// What the strategy itself leaves against the best hold of all 32, in tokens, summed.
     double strategyShortfall = 0;
+    /// Hands whose hold was not the best hold (ties broken as the hint breaks them).
+    int otherThanBestHands = 0;
+    /// Tokens given away by the holds against the best hold of all 32, summed.
+    double costAgainstBest = 0;
 
     /// Counts one more hand in.
     void Add(const HandRecord& hand);

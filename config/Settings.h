@@ -5,7 +5,11 @@
 
 namespace config {
 
-/// The ten user options, as loaded from the settings file by LoadSettings. Field names are
+/// The values of Settings::HoldStrategy.
+inline constexpr std::int32_t kHoldStrategyRules = 0;
+inline constexpr std::int32_t kHoldStrategyBest = 1;
+
+/// The user options, as loaded from the settings file by LoadSettings. Field names are
 /// the file's key names without their trailing colon. One instance lives for the whole run;
 /// its owner passes it by reference to every reader.
 struct Settings {
@@ -19,6 +23,10 @@ struct Settings {
     std::string SoundFile = "Quorvane.wav";
     std::int32_t EditValue = 0;        ///< bet per line: Current, 1, 2, 3, Random (0..6 accepted)
     bool BetMax = true;                ///< AutoPlay bets with Bet Max
+    /// How the hint and AutoPlay choose the cards to hold: kHoldStrategyRules (the fifteen
+    /// rules) or kHoldStrategyBest (the hold with the highest exact expected return for the
+    /// pay table in force).
+    std::int32_t HoldStrategy = 0;
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };

@@ -64,11 +64,12 @@ constexpr OptionSpec TextOption(std::string_view section, std::string_view key,
     return {section, key, OptionType::Text, 0, defaultValue, LoadRule::AsRead, {}, field};
 }
 
-/// The ten options in the order a save writes them, which is also the order a load reads them
+/// The options in the order a save writes them, which is also the order a load reads them
 /// and the order `zindle-tool settings` prints them. A first save therefore creates the
-/// sections in the order SPEED, GENERAL, AUTO-PLAY, SOUND.
+/// sections in the order SPEED, GENERAL, AUTO-PLAY, SOUND. The hold strategy came last, so a
+/// file stored before it loads it at its default, the fifteen rules, and keeps its meaning.
 // clang-format off
-inline constexpr std::array<OptionSpec, 10> kSettingsOptions = {
+inline constexpr std::array<OptionSpec, 11> kSettingsOptions = {
     IntegerOption("SPEED",     "PlaySpeed:",         4,     &Settings::PlaySpeed,
                   LoadRule::RangeCheckedLast, {1, 10, 4}),
     BooleanOption("GENERAL",   "AlwaysHint:",        true,  &Settings::AlwaysHint),
@@ -83,6 +84,10 @@ inline constexpr std::array<OptionSpec, 10> kSettingsOptions = {
     IntegerOption("AUTO-PLAY", "EditValue:",         0,     &Settings::EditValue,
                   LoadRule::RangeCheckedOnRead, {0, 6, 0}),
     BooleanOption("AUTO-PLAY", "BetMax:",            true,  &Settings::BetMax),
+    // Anything but a known strategy plays by the rules, as a missing key does.
+    IntegerOption("GENERAL",   "HoldStrategy:",      kHoldStrategyRules, &Settings::HoldStrategy,
+                  LoadRule::RangeCheckedOnRead, {kHoldStrategyRules, kHoldStrategyBest,
+                                                 kHoldStrategyRules}),
 };
 // clang-format on
 

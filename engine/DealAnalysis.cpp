@@ -225,7 +225,8 @@ std::vector<DeckCard> FullDeck() {
 }
 
 DealAnalysis AnalyseDeals(const std::vector<DeckCard>& deck, const PayTable& table,
-                          unsigned threads, const std::function<void(double)>& progress) {
+                          unsigned threads, const std::function<void(double)>& progress,
+                          const std::atomic<bool>* stop) {
     const DrawTable draws(deck, table.lowestPayingPair);
     const int n = static_cast<int>(deck.size());
     const int left = n - 5;  // cards to draw from
@@ -267,6 +268,9 @@ DealAnalysis AnalyseDeals(const std::vector<DeckCard>& deck, const PayTable& tab
     const auto run = [&](unsigned worker) {
         std::array<int, 5> p{};
         for (std::size_t item = next++; item < work.size(); item = next++) {
+            if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+                return;
+            }
             p[0] = work[item].first;
             p[1] = work[item].second;
             std::uint64_t deals = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,9 +69,11 @@ HoldReturns TallyReturns(const std::array<DrawTally, kHoldCount>& tallies, const
 /// and by the best hold (ChooseBestHold), with the draws counted exactly. The rules see each
 /// deal's cards in deck order. `threads` workers share the deals (at least one).
 /// `progress`, when given, is called now and then with the share done (0..1) from one of them.
+/// `stop`, when given and set, ends the work early (within a few milliseconds): the result
+/// then covers only part of the deals and is to be thrown away.
 DealAnalysis AnalyseDeals(const std::vector<DeckCard>& deck, const PayTable& table,
-                          unsigned threads,
-                          const std::function<void(double)>& progress = nullptr);
+                          unsigned threads, const std::function<void(double)>& progress = nullptr,
+                          const std::atomic<bool>* stop = nullptr);
 
 /// The game's deck: 52 natural cards and two wild cards.
 std::vector<DeckCard> FullDeck();

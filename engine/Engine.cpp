@@ -1,11 +1,13 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "engine/BestHold.h"
 #include "engine/Hand.h"
 #include "engine/HoldStrategy.h"
 
@@ -48,6 +50,9 @@ struct Engine::SolveState {
     // Taken when the solve starts rather than read live, so the screen reader can move the
     // button while a solve runs without racing the solver.
     platform::Point dealDrawPoint = kNoPoint;
+    // The hold strategy and the pay table the solve values holds with.
+    bool bestHold = false;
+    PayTable payTable;
 };
 
 namespace {
@@ -59,13 +64,42 @@ bool EveryCardRead(const Hand& hand) {
     });
 }
 
+/// The next click towards the hold with the highest expected return: the first card in table
+/// order that it keeps and that does not show as held, else Deal/Draw. Cards held already stay
+/// held, so each solve chooses among the holds that keep them. Nullopt for a hand that cannot
+/// have been dealt (a card twice, a third wild card): a misreading no return can be worked out
+/// for.
+std::optional<platform::Point> NextBestHoldClick(const Hand& engineHand,
+                                                 platform::Point dealDrawPoint,
+                                                 const PayTable& table) {
+    const std::optional<BestHoldChoice> choice = EvaluateHolds(engineHand, table);
+    if (!choice) {
+        return std::nullopt;
+    }
+    const HoldMask toClick = choice->bestHold & static_cast<HoldMask>(~HeldMask(engineHand));
+    for (std::size_t i = 0; i < engineHand.size() && i < 5; ++i) {
+        if ((toClick >> i) & 1u) {
+            return platform::Point{engineHand[i].x, engineHand[i].y};
+        }
+    }
+    return dealDrawPoint;
+}
+
 /// The solver thread's work: the hold decision while the draw button is shown, else none.
 /// A card that could not be read (a dialog or banner of the page over it, say) leaves the
 /// hand unknown: no decision until a reading shows all five.
 platform::Point Solve(const screen::GameStateString& snapshot, const Hand& engineHand,
-                      platform::Point dealDrawPoint) {
+                      platform::Point dealDrawPoint, bool bestHold, const PayTable& table) {
     if (!snapshot.IsShown(screen::DrawButton) || !EveryCardRead(engineHand)) {
         return kNoPoint;
+    }
+    if (bestHold) {
+        // A hand that cannot be valued is played by the rules, as it always was, rather than
+        // leave AutoPlay waiting on a reading that may never change.
+        if (const std::optional<platform::Point> point =
+                NextBestHoldClick(engineHand, dealDrawPoint, table)) {
+            return *point;
+        }
     }
     return NextHoldClick(engineHand, dealDrawPoint);
 }
@@ -102,6 +136,8 @@ bool Engine::RunOnCallingThread(std::function<void()> body) {
     return true;
 }
 
+void Engine::SetPayTable(const PayTable& table) { payTable_ = table; }
+
 bool Engine::IsThinking() const { return solve_->thinking.load(std::memory_order_acquire); }
 
 platform::Point Engine::ClickPoint() const {
@@ -137,7 +173,8 @@ Move Engine::NextMove(const screen::GameStateString& state) {
     // solve, so it counts as a change too.
     const bool changed = lastSolvedString_ != solve.snapshotString.Text() ||
                          HandsDiffer(solve.engineHand, solvedHand_) ||
-                         readings_.anchor != solvedAnchor_;
+                         readings_.anchor != solvedAnchor_ ||
+                         settings_.HoldStrategy != solvedStrategy_ || payTable_ != solvedPayTable_;
 
     // 3. Immediate buttons. Forgetting the solved string makes a fresh solve follow once the
     // button is gone.
@@ -201,12 +238,17 @@ Move Engine::NextMove(const screen::GameStateString& state) {
         solvedAnchor_ = readings_.anchor;
         clickAnchor_ = readings_.anchor;
         solve.dealDrawPoint = readings_.dealDrawPoint;
+        solvedStrategy_ = settings_.HoldStrategy;
+        solvedPayTable_ = payTable_;
+        solve.bestHold = settings_.HoldStrategy == config::kHoldStrategyBest;
+        solve.payTable = payTable_;
         solve.clickPoint.store(kNoPoint, std::memory_order_relaxed);
         solve.thinking.store(true, std::memory_order_relaxed);
         // The thread owns a reference: the state outlives the engine if need be.
         const bool started = launcher_([shared = solve_] {
             const platform::Point point =
-                Solve(shared->snapshotString, shared->engineHand, shared->dealDrawPoint);
+                Solve(shared->snapshotString, shared->engineHand, shared->dealDrawPoint,
+                      shared->bestHold, shared->payTable);
             shared->clickPoint.store(point, std::memory_order_relaxed);
             shared->thinking.store(false, std::memory_order_release);
         });

@@ -9,6 +9,7 @@
 
 #include "config/Settings.h"
 #include "engine/Card.h"
+#include "engine/ExpectedReturn.h"
 #include "engine/ScreenReadings.h"
 #include "platform/Clock.h"
 #include "platform/Geometry.h"
@@ -21,7 +22,10 @@ namespace engine {
 using Move = std::vector<int>;
 
 /// Decides the next click once per tick: an offered button, a pick target, the bet, the deal,
-/// or (on the solver thread) the next card to hold.
+/// or (on the solver thread) the next card to hold. The cards to hold are those of the fifteen
+/// rules, or with the hold strategy setting at "best" those of the hold with the highest exact
+/// expected return for the pay table given to SetPayTable (ties as ChooseBestHold breaks
+/// them); either way they are clicked one a solve, in table order, then Deal/Draw.
 ///
 /// Threads: NextMove and every accessor are for the main thread only. A solve runs on one
 /// detached solver thread at a time. The thinking flag is the whole protocol: the solver
@@ -49,6 +53,10 @@ public:
 
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
+
+    /// The pay table the best hold is valued with (the settings file's, read by the caller);
+    /// until it is given, the practice table's. A change starts a fresh solve.
+    void SetPayTable(const PayTable& table);
 
     /// The next move for the game state string `state`. Returns at once: when it starts a
     /// solve, the move is empty (unless the solve has already ended) and IsThinking() is true.
@@ -92,6 +100,10 @@ private:
     platform::Point solvedAnchor_{-1, -1};
     // The anchor of the readings the click point was worked out from.
     platform::Point clickAnchor_{-1, -1};
+    PayTable payTable_;
+    // The strategy and pay table of the last solve: a change of either solves again.
+    std::int32_t solvedStrategy_ = 0;
+    PayTable solvedPayTable_;
     bool betStarted_ = false;
     int chosenBet_ = 0;
     std::uint32_t betTimerStartMs_ = 0;

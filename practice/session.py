@@ -666,8 +666,14 @@ class Session:
 
 # --- the summary -------------------------------------------------------------------------------
 
-def strategy_holds(tool, dealt):
-    result = subprocess.run([str(tool), "hold", *map(hold_notation, dealt)],
+# The companion's hold strategies (its HoldStrategy: setting) and what the session checks each
+# decision against: zindle-tool hold, or hold --best.
+STRATEGIES = {"rules": 0, "best": 1}
+
+
+def strategy_holds(tool, dealt, strategy="rules"):
+    best = ["--best"] if strategy == "best" else []
+    result = subprocess.run([str(tool), "hold", *best, *map(hold_notation, dealt)],
                             capture_output=True, text=True, timeout=30)
     if result.returncode != 0:
         raise SessionError(f"zindle-tool hold {dealt}: {result.stderr.strip()}")
@@ -752,13 +758,14 @@ def expected_games(session, last_deal_seq, geometry):
 
 
 def summarise(session, hands, deals, play_seconds, cpu_monitor_pct, cpu_play_pct, peak_mib,
-              tool):
+              tool, strategy="rules"):
     """`hands` are the page's first N hands, `deals` its first N + 1 deals: the token change
     over N whole hands (bonus picks and prompts included) is what the table held before
     deal N + 1 less what it held before deal 1, which is what the companion's statistics
     count from their start-up baseline."""
     decisions = len(hands)
-    decisions_ok = sum(1 for hand in hands if strategy_holds(tool, hand["dealt"]) == hand["holds"])
+    decisions_ok = sum(1 for hand in hands
+                       if strategy_holds(tool, hand["dealt"], strategy) == hand["holds"])
     clicks = session.page_events("click")
     stray = sum(1 for click in clicks if click.get("element") == "none")
     # A click on a dialog or banner over the table (its button included) is a fault: the
@@ -967,7 +974,7 @@ def calibrate_in_app(session, screenshot=None):
     return status
 
 
-def play_autoplay(session, tool, hands, monitor_seconds):
+def play_autoplay(session, tool, hands, monitor_seconds, strategy="rules"):
     """Lets the companion watch the table for `monitor_seconds`, then presses AutoPlay, waits
     for `hands` hands and closes the companion; returns the summary of what happened."""
     pid = session.companion_pid()
@@ -998,7 +1005,7 @@ def play_autoplay(session, tool, hands, monitor_seconds):
         print(f"practice: the companion exited with {code}", file=sys.stderr)
     played = session.page_events("hand")[:hands]
     summary = summarise(session, played, deals, play_seconds, cpu_monitor_pct, cpu_play_pct,
-                        peak, tool)
+                        peak, tool, strategy)
     summary["exit_code"] = code
     # The zoom the page shows at the end: the companion resets any other to 100 %.
     summary["zoom_end"] = session.page_zoom()
@@ -1024,7 +1031,7 @@ def run(args):
                   f"{session.env['DISPLAY']}, as it is", flush=True)
         if args.calibrate:
             session.slides = calibration_slides()
-        session.start()
+        session.start(extra_settings={"GENERAL": {"HoldStrategy:": STRATEGIES[args.strategy]}})
         session.browser_rect = session.client_rect(session.browser_window)
         session.companion_rect = session.client_rect(session.companion_window)
         if args.calibrate:
@@ -1033,11 +1040,12 @@ def run(args):
             print("practice: the table and the companion are open; close the companion to end.")
             session.processes["companion"].wait()
             return 0
-        summary = play_autoplay(session, tool, args.hands, args.monitor_seconds)
+        summary = play_autoplay(session, tool, args.hands, args.monitor_seconds, args.strategy)
 
     print(f"hands played          {summary['hands']}")
     print(f"decisions             {summary['decisions_ok']} of {summary['decisions']} "
-          "as the hold strategy says")
+          + ("as the best hold (zindle-tool hold --best)" if args.strategy == "best"
+             else "as the hold strategy says"))
     print(f"stray clicks          {summary['stray_clicks']} (clicks that hit no element)")
     print(f"clicks outside        {summary['outside_clicks']}")
     print(f"clicks on overlays    {summary['overlay_clicks']} "
@@ -1079,6 +1087,9 @@ def main():
                         help="the practice table's art set (alt: other pictures and fonts)")
     parser.add_argument("--calibration", default=None,
                         help="a calibration folder the companion loads instead of the user's")
+    parser.add_argument("--strategy", choices=list(STRATEGIES), default="rules",
+                        help="the companion's hold strategy (best: the highest expected "
+                             "return); each decision is checked against it")
     parser.add_argument("--calibrate", action="store_true",
                         help="first calibrate the companion in its own dialog: the page shows "
                              "the calibration states, their values are typed in, then it deals")

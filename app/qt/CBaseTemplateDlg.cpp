@@ -133,7 +133,9 @@ CBaseTemplateDlg::~CBaseTemplateDlg() {
     RemoveTrayIcon();
     // The ticker's thread is not waited for; it goes on alone with its own state.
     ticker_.reset();
-    // The history's thread stores what is left and ends before the window it reports to.
+    // The threads that report to this window end before it: a computation of the game's
+    // returns is stopped, the history's thread stores what is left.
+    gameReturns_.reset();
     historyWorker_.reset();
 }
 
@@ -154,8 +156,17 @@ bool CBaseTemplateDlg::OnInitDialog() {
     // 5. The base state text is the screen reader's own (23 dots until the area is found).
     // 6. The engine's random choices depend on this seed.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    // 7. The settings.
+    // 7. The settings, and the pay table the best hold and the hand history are valued with.
     config::LoadSettings(services_.settings, SettingsFile());
+    {
+        std::string problems;
+        payTable_ = coach::LoadPayTable(SettingsFile(), problems);
+        if (!problems.empty()) {
+            std::fprintf(stderr, "zindle: the pay table keeps its defaults for: %s",
+                         problems.c_str());
+        }
+        engine_.SetPayTable(payTable_);
+    }
     // 8. Topmost or explicitly not.
     ApplyAlwaysOnTop();
     // 9. The start-up sound.
@@ -294,6 +305,26 @@ void CBaseTemplateDlg::OnCoach() {
         coach_ = new CCoachDlg(sessionStart_, exporter, this);
     }
     coach_->SetProblem(QString::fromStdString(historyProblem_));
+    // The whole game's returns take seconds of CPU: worked out on a thread of their own the
+    // first time, kept for the next.
+    if (!gameReturns_) {
+        gameReturns_ = std::make_unique<coach::GameReturnsWorker>();
+    }
+    const std::optional<coach::GameReturns> known = gameReturns_->Request(
+        payTable_, [this](const engine::PayTable&, const coach::GameReturns& returns) {
+            const QString text = QString::fromStdString(coach::GameReturnsText(returns));
+            QMetaObject::invokeMethod(
+                this,
+                [this, text] {
+                    if (coach_) {
+                        coach_->SetGameReturns(text);
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+    if (known) {
+        coach_->SetGameReturns(QString::fromStdString(coach::GameReturnsText(*known)));
+    }
     // The whole history is read once as the window opens, on the history's thread; the hands
     // valued before this answer arrives come first in the queue, those after it are added.
     historyWorker_->RequestHands([this](std::vector<coach::HandRecord> hands) {
@@ -355,11 +386,6 @@ void CBaseTemplateDlg::OpenHandHistory() {
     sessionStart_ = static_cast<std::int64_t>(std::time(nullptr));
     if (services_.handHistory.empty()) {
         return;
-    }
-    std::string problems;
-    payTable_ = coach::LoadPayTable(SettingsFile(), problems);
-    if (!problems.empty()) {
-        std::fprintf(stderr, "zindle: the pay table keeps its defaults for: %s", problems.c_str());
     }
     // The worker reports from its own thread; each report is handed to this one to act on.
     coach::HistoryWorker::Events events;

@@ -14,6 +14,7 @@
 #include "screen/PlayState.h"
 #include "app/qt/GameScreenPictures.h"
 #include "app/qt/QtTimerHost.h"
+#include "coach/GameReturns.h"
 #include "coach/HandHistory.h"
 #include "coach/HandRecorder.h"
 #include "coach/HistoryWorker.h"
@@ -194,8 +195,12 @@ private:
     std::string historyProblem_;
     coach::HandRecorder recorder_;
     std::int64_t sessionStart_ = 0;
-    /// The pay table the hands are valued with: the settings file's [PAYTABLE] section.
+    /// The pay table the hands are valued with and the best hold is chosen for: the settings
+    /// file's [PAYTABLE] section, read at start-up.
     engine::PayTable payTable_;
+    /// Works out what each strategy returns over the whole game, off this thread, once the
+    /// Coach window first asks; none before.
+    std::unique_ptr<coach::GameReturnsWorker> gameReturns_;
     QPointer<CCoachDlg> coach_;
     QPointer<CCalibrationDlg> calibration_;
     coach::Observation::Phase lastPhase_ = coach::Observation::Phase::Other;

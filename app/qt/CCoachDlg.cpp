@@ -24,13 +24,18 @@ constexpr std::size_t kLastDiffering = 8;
 
 QString SummaryLine(const coach::HistorySummary& summary) {
     return QStringLiteral(
-               "%1 hands, %2 held otherwise than the strategy, costing %3 tokens; "
-               "the strategy leaves %4 tokens against the best hold")
+               "%1 hands, %2 held otherwise than the fifteen rules, costing %3 tokens; "
+               "the rules leave %4 tokens against the best hold; "
+               "%5 held otherwise than the best hold, costing %6 tokens")
         .arg(summary.hands)
         .arg(summary.differingHands)
         .arg(summary.differingCost, 0, 'f', 2)
-        .arg(summary.strategyShortfall, 0, 'f', 2);
+        .arg(summary.strategyShortfall, 0, 'f', 2)
+        .arg(summary.otherThanBestHands)
+        .arg(summary.costAgainstBest, 0, 'f', 2);
 }
+
+constexpr const char* kReturnsPrefix = "Over every deal with the pay table in force: ";
 
 /// Keeps the points of the hands whose number is a multiple of `step`, and the last point.
 void Thin(QList<QPointF>& points, int step) {
@@ -54,15 +59,19 @@ CCoachDlg::CCoachDlg(std::int64_t sessionStart, Exporter exporter, QWidget* pare
     problem_->setWordWrap(true);
     problem_->setStyleSheet(QStringLiteral("color: #a00000"));
     problem_->hide();
+    returnsLine_ = new QLabel(this);
+    returnsLine_->setWordWrap(true);
+    SetGameReturns({});
     sessionLine_ = new QLabel(this);
     allTimeLine_ = new QLabel(this);
     sessionLine_->setWordWrap(true);
     allTimeLine_->setWordWrap(true);
     layout->addWidget(problem_);
+    layout->addWidget(returnsLine_);
     layout->addWidget(sessionLine_);
     layout->addWidget(allTimeLine_);
     layout->addWidget(new QLabel(QStringLiteral("Last hands held otherwise (yours, then the "
-                                                "strategy's; [held]):"),
+                                                "fifteen rules'; [held]):"),
                                  this));
     differing_ = new QPlainTextEdit(this);
     differing_->setReadOnly(true);
@@ -110,6 +119,12 @@ QString CCoachDlg::SessionText() const { return sessionLine_->text(); }
 QString CCoachDlg::AllTimeText() const { return allTimeLine_->text(); }
 QString CCoachDlg::DifferingText() const { return differing_->toPlainText(); }
 QString CCoachDlg::ProblemText() const { return problem_->text(); }
+QString CCoachDlg::GameReturnsLine() const { return returnsLine_->text(); }
+
+void CCoachDlg::SetGameReturns(const QString& returns) {
+    returnsLine_->setText(QString::fromLatin1(kReturnsPrefix) +
+                          (returns.isEmpty() ? QStringLiteral("being worked out...") : returns));
+}
 
 void CCoachDlg::SetHands(const std::vector<coach::HandRecord>& hands) {
     session_ = {};

@@ -24,9 +24,11 @@ class QValueAxis;
 
 namespace app {
 
-/// The Coach window: the hands of this session and of all time, the holds that differed from
-/// the strategy and what they cost, the last differing hands with both holds, and a chart of
-/// the tokens and of the differing-hold rate over the hands. Export writes the history as CSV.
+/// The Coach window: what the best play and the fifteen rules return over the whole game for
+/// the pay table in force, the hands of this session and of all time, what the player's holds
+/// cost against each strategy, the last hands held otherwise than the rules with both holds,
+/// and a chart of the tokens and of the differing-hold rate over the hands. Export writes the
+/// history as CSV.
 ///
 /// It never reads the history itself: it is given the hands once (SetHands) and then each new
 /// hand (AddHand), which costs the same however long the history is. The chart keeps at most
@@ -54,6 +56,9 @@ public:
     void AddHand(const coach::HandRecord& hand);
     /// Why hands are not being stored right now, shown above the rest; empty hides it.
     void SetProblem(const QString& problem);
+    /// The two returns over every deal for the pay table in force (coach::GameReturnsText), or
+    /// while they are being worked out, nothing: the line says so.
+    void SetGameReturns(const QString& returns);
     /// Exports through the exporter; `done` gets a message box's text, or empty.
     void ExportTo(const std::filesystem::path& file, std::function<void(const QString&)> done);
 
@@ -61,6 +66,7 @@ public:
     QString AllTimeText() const;
     QString DifferingText() const;
     QString ProblemText() const;
+    QString GameReturnsLine() const;
     QChart* Chart() const { return chart_; }
 
 private:
@@ -91,6 +97,7 @@ private:
     QList<QPointF> ratePoints_;
 
     QLabel* problem_ = nullptr;
+    QLabel* returnsLine_ = nullptr;
     QLabel* sessionLine_ = nullptr;
     QLabel* allTimeLine_ = nullptr;
     QPlainTextEdit* differing_ = nullptr;

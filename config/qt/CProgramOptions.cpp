@@ -58,7 +58,9 @@ CProgramOptions::CProgramOptions(Settings& settings, std::filesystem::path file,
     : QDialog(parent), file_(std::move(file)) {
     setWindowTitle(QString::fromLatin1(kTitle));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(Dlu(0, 0, 214, 186).size());
+    // The original layout, 186 units high, with the hold strategy's group added above the
+    // buttons.
+    setFixedSize(Dlu(0, 0, 214, 214).size());
 
     AddGroup(this, QStringLiteral("General"), Dlu(7, 7, 83, 43));
     alwaysOnTop_ = AddCheck(this, "Always on top", Dlu(13, 16, 66, 10));
@@ -110,13 +112,24 @@ CProgramOptions::CProgramOptions(Settings& settings, std::filesystem::path file,
     betMax_ = new QRadioButton(QStringLiteral("Bet Max"), this);
     betMax_->setGeometry(Dlu(148, 140, 42, 10));
 
+    AddGroup(this, QStringLiteral("Hold strategy (hint and AutoPlay)"), Dlu(7, 162, 198, 26));
+    AddText(this, "Hold", Dlu(16, 173, 20, 10));
+    holdStrategy_ = new QComboBox(this);
+    // Indexed by the stored value: 0 the rules, 1 the best return for the [PAYTABLE] in force.
+    holdStrategy_->addItems(
+        {QString::fromLatin1(kStrategyRules), QString::fromLatin1(kStrategyBest)});
+    holdStrategy_->setGeometry(Dlu(40, 171, 120, 12));
+    holdStrategy_->setToolTip(QStringLiteral(
+        "The best expected return is worked out exactly for the pay table of the settings "
+        "file's [PAYTABLE] section (the practice table's when there is none)."));
+
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setGeometry(Dlu(23, 165, 50, 14));
+    ok->setGeometry(Dlu(23, 193, 50, 14));
     ok->setDefault(true);
     auto* defaults = new QPushButton(QStringLiteral("Default"), this);
-    defaults->setGeometry(Dlu(83, 165, 50, 14));
+    defaults->setGeometry(Dlu(83, 193, 50, 14));
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setGeometry(Dlu(143, 165, 50, 14));
+    cancel->setGeometry(Dlu(143, 193, 50, 14));
 
     error_ = new QLabel(this);
     error_->setGeometry(8, height(), width() - 16, kErrorAreaHeight - 4);
@@ -160,6 +173,8 @@ void CProgramOptions::Fill(Settings& settings) {
     bet_->setCurrentIndex(settings.EditValue >= 0 && settings.EditValue < bet_->count()
                               ? settings.EditValue
                               : -1);
+    holdStrategy_->setCurrentIndex(settings.HoldStrategy == kHoldStrategyBest ? kHoldStrategyBest
+                                                                              : kHoldStrategyRules);
     alwaysPlayAgainBefore_ = alwaysPlayAgain_->isChecked();
     ApplySoundRule();
     ApplyPlayAgainRule();
@@ -179,6 +194,8 @@ Settings CProgramOptions::ReadControls() const {
     const int typed = bet_->findText(bet_->currentText(), Qt::MatchFixedString);
     settings.EditValue = typed;
     settings.BetMax = betMax_->isChecked();
+    settings.HoldStrategy =
+        holdStrategy_->currentIndex() == kHoldStrategyBest ? kHoldStrategyBest : kHoldStrategyRules;
     return settings;
 }
 
@@ -228,6 +245,7 @@ void CProgramOptions::OnDefault() {
     playSoundOnStart_->setChecked(defaults.PlaySoundOnStart2);
     soundFile_->setText(QString::fromStdString(defaults.SoundFile));
     speed_->setValue(defaults.PlaySpeed);
+    holdStrategy_->setCurrentIndex(defaults.HoldStrategy);
     UpdateSpeedCaption();
     ApplySoundRule();
     ApplyPlayAgainRule();

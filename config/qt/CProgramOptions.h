@@ -19,8 +19,8 @@ class QSoundEffect;
 
 namespace config {
 
-/// The "Program options" dialog: shows the ten options of `Settings`, lets the user change
-/// them, and on OK writes all ten to the settings file. Cancel writes nothing. Its values
+/// The "Program options" dialog: shows the options of `Settings`, lets the user change
+/// them, and on OK writes all of them to the settings file. Cancel writes nothing. Its values
 /// reach `Settings` only through the file: the caller reloads it after OK.
 ///
 /// When the file cannot be written, OK leaves the dialog open and says so and where.
@@ -29,6 +29,9 @@ public:
     static constexpr const char* kTitle = "Program options";
     /// Caption of the speed group: eight spaces before the number and two after it.
     static constexpr const char* kSpeedCaption = "Play Speed        %1  ";
+    /// The hold strategy list's entries, indexed by Settings::HoldStrategy.
+    static constexpr const char* kStrategyRules = "the fifteen rules";
+    static constexpr const char* kStrategyBest = "the best expected return";
 
     /// `settings` is read to fill the controls (an out-of-range PlaySpeed is set to 4 in
     /// it); `file` is where OK writes.
@@ -64,6 +67,7 @@ public:
     QGroupBox* SpeedGroup() const { return speedGroup_; }
     QRadioButton* BetMaxRadio() const { return betMax_; }
     QRadioButton* BetPerLineRadio() const { return betPerLine_; }
+    QComboBox* HoldStrategyCombo() const { return holdStrategy_; }
     QLabel* ErrorLabel() const { return error_; }
 
 private:
@@ -87,6 +91,7 @@ private:
     QGroupBox* speedGroup_ = nullptr;
     QRadioButton* betMax_ = nullptr;
     QRadioButton* betPerLine_ = nullptr;
+    QComboBox* holdStrategy_ = nullptr;
     QLabel* error_ = nullptr;
     QSoundEffect* sound_ = nullptr;
     /// "Always play again" as last read, for the rule that acts on unticking it.

@@ -1,12 +1,18 @@
 // zindle-tool coach: the hand history's summary, as the companion keeps it.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "Command.h"
+#include "coach/GameReturns.h"
 #include "coach/HandHistory.h"
+#include "coach/PayTableSetting.h"
+#include "config/ProgramPaths.h"
 #include "config/UserFolders.h"
 
 namespace tool {
@@ -14,12 +20,14 @@ namespace tool {
 namespace {
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: zindle-tool coach [--db PATH] [--last N] [--csv FILE]\n"
-           "  The hands the companion saw played: how many, how many held differently from\n"
-           "  the strategy and what that cost, what the strategy leaves against the best hold,\n"
-           "  and the last N differing hands (5). --db names the database file (default: hands.db\n"
-           "  in the user's data folder; a bare name is in the current folder); --csv also\n"
-           "  writes every hand to FILE, whole.\n";
+    out << "usage: zindle-tool coach [--db PATH] [--settings FILE] [--last N] [--csv FILE]\n"
+           "  What the best play and the fifteen rules return over every deal for the pay\n"
+           "  table in force (the settings file's [PAYTABLE]; --settings names the file, by\n"
+           "  default the companion's), then the hands the companion saw played: how many,\n"
+           "  what their holds cost against the fifteen rules and against the best hold, what\n"
+           "  the rules leave against the best hold, and the last N differing hands (5). --db\n"
+           "  names the database file (default: hands.db in the user's data folder; a bare\n"
+           "  name is in the current folder); --csv also writes every hand to FILE, whole.\n";
 }
 
 std::string Tokens(double value) {
@@ -33,6 +41,7 @@ std::string Tokens(double value) {
 int RunCoach(CommandArgs args, std::ostream& out, std::ostream& err) {
     std::string db;
     std::string csv;
+    std::string settings;
     int last = 5;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -40,10 +49,13 @@ int RunCoach(CommandArgs args, std::ostream& out, std::ostream& err) {
             PrintUsage(out);
             return kExitOk;
         }
-        if ((arg == "--db" || arg == "--csv" || arg == "--last") && i + 1 < args.size()) {
+        if ((arg == "--db" || arg == "--csv" || arg == "--last" || arg == "--settings") &&
+            i + 1 < args.size()) {
             const std::string& value = args[++i];
             if (arg == "--db") {
                 db = value;
+            } else if (arg == "--settings") {
+                settings = value;
             } else if (arg == "--csv") {
                 csv = value;
             } else {
@@ -87,17 +99,34 @@ int RunCoach(CommandArgs args, std::ostream& out, std::ostream& err) {
         err << "zindle-tool coach: " << error << "\n";
         return kExitFailure;
     }
+    // The pay table in force is the companion's: its settings file's, read as it reads it.
+    const std::filesystem::path settingsFile =
+        settings.empty() ? config::SettingsFilePath() : std::filesystem::path(settings);
+    std::string problems;
+    const engine::PayTable table = coach::LoadPayTable(settingsFile, problems);
+    if (!problems.empty()) {
+        err << "zindle-tool coach: the pay table keeps its defaults for: " << problems;
+    }
+    const std::optional<coach::GameReturns> returns =
+        coach::WorkOutGameReturns(table, std::max(1u, std::thread::hardware_concurrency()));
+    out << "pay table             [PAYTABLE] of " << settingsFile.string()
+        << " (the practice table's where it says nothing)\n"
+        << "over every deal       " << coach::GameReturnsText(*returns) << "\n";
+
     const coach::HistorySummary summary = history->Summary();
     out << "hands                 " << summary.hands << " (" << summary.autoPlayHands
         << " by AutoPlay)\n"
-        << "holds as the strategy " << summary.hands - summary.differingHands << "\n"
+        << "holds as the rules    " << summary.hands - summary.differingHands << "\n"
         << "differing holds       " << summary.differingHands << ", costing "
-        << Tokens(summary.differingCost) << " tokens against the strategy\n"
-        << "strategy's shortfall  " << Tokens(summary.strategyShortfall)
+        << Tokens(summary.differingCost) << " tokens against the fifteen rules\n"
+        << "holds as the best     " << summary.hands - summary.otherThanBestHands << "\n"
+        << "other than the best   " << summary.otherThanBestHands << ", costing "
+        << Tokens(summary.costAgainstBest) << " tokens against the best hold\n"
+        << "the rules' shortfall  " << Tokens(summary.strategyShortfall)
         << " tokens against the best of all 32 holds\n";
     const auto differing = history->LastDiffering(last);
     if (!differing.empty()) {
-        out << "last differing hands  (player's hold, then the strategy's; [held])\n";
+        out << "last differing hands  (player's hold, then the fifteen rules'; [held])\n";
         for (const coach::HandRecord& hand : differing) {
             out << "  " << coach::HoldText(hand.dealt, hand.playerHold) << "  vs  "
                 << coach::HoldText(hand.dealt, hand.strategyHold) << "  cost "

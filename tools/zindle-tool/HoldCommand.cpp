@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Command.h"
+#include "coach/PayTableSetting.h"
 #include "engine/BestHold.h"
 #include "engine/Card.h"
 #include "engine/HoldStrategy.h"
@@ -29,11 +30,12 @@ constexpr int kCardY = 1;
 constexpr platform::Point kDealDrawPoint{0, 0};
 
 void PrintUsage(std::ostream& out) {
-    out << "usage: zindle-tool hold [--best [--all]] C1 C2 C3 C4 C5\n"
+    out << "usage: zindle-tool hold [--best [--all] [--settings FILE]] C1 C2 C3 C4 C5\n"
            "  Prints the 1-based positions the hold strategy clicks, in order, then 'draw'.\n"
            "  --best  the hold with the highest expected return for the default pay table\n"
            "          instead: its positions not yet held, left to right, then 'draw' (ties go\n"
            "          to the rules' hold, else to fewer cards; held cards stay held)\n"
+           "  --settings FILE  with --best: the pay table of FILE's [PAYTABLE] section\n"
            "  --all   with --best: all 32 holds with their expected return per unit bet,\n"
            "          best first, the chosen one and the rules' one marked\n"
            "  A card is a rank (2-9, 10 or T, J, Q, K, A, ? = unrecognised) then a suit\n"
@@ -125,8 +127,8 @@ std::string Positions(engine::HoldMask hold) {
     return text.empty() ? "none" : text;
 }
 
-int PrintBestHold(const engine::Hand& hand, bool all, std::ostream& out, std::ostream& err) {
-    const engine::PayTable table;
+int PrintBestHold(const engine::Hand& hand, bool all, const engine::PayTable& table,
+                  std::ostream& out, std::ostream& err) {
     const std::optional<engine::BestHoldChoice> choice = engine::EvaluateHolds(hand, table);
     if (!choice) {
         err << "zindle-tool hold: --best needs five known, different cards (at most two "
@@ -173,13 +175,21 @@ int PrintBestHold(const engine::Hand& hand, bool all, std::ostream& out, std::os
 int RunHold(CommandArgs args, std::ostream& out, std::ostream& err) {
     bool best = false;
     bool all = false;
+    std::optional<std::string> settings;
     std::vector<std::string> cards;
-    for (const std::string& arg : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             PrintUsage(out);
             return kExitOk;
         }
-        if (arg == "--best") {
+        if (arg == "--settings") {
+            if (i + 1 >= args.size()) {
+                err << "zindle-tool hold: --settings needs a file\n";
+                return kExitBadInput;
+            }
+            settings = args[++i];
+        } else if (arg == "--best") {
             best = true;
         } else if (arg == "--all") {
             all = true;
@@ -192,6 +202,10 @@ int RunHold(CommandArgs args, std::ostream& out, std::ostream& err) {
     }
     if (all && !best) {
         err << "zindle-tool hold: --all goes with --best\n";
+        return kExitBadInput;
+    }
+    if (settings && !best) {
+        err << "zindle-tool hold: --settings goes with --best\n";
         return kExitBadInput;
     }
     if (cards.size() != kHandSize) {
@@ -211,7 +225,15 @@ int RunHold(CommandArgs args, std::ostream& out, std::ostream& err) {
     }
 
     if (best) {
-        return PrintBestHold(hand, all, out, err);
+        engine::PayTable table;
+        if (settings) {
+            std::string problems;
+            table = coach::LoadPayTable(*settings, problems);
+            if (!problems.empty()) {
+                err << "zindle-tool hold: the pay table keeps its defaults for: " << problems;
+            }
+        }
+        return PrintBestHold(hand, all, table, out, err);
     }
 
     // As in the game: each clicked card shows as held before the next decision.

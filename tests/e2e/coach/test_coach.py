@@ -167,8 +167,9 @@ def main():
             "SELECT dealt, final, player_hold, strategy_hold, tokens_before, tokens_after, "
             "autoplay FROM hands ORDER BY id").fetchall()
         events = session.page_events()
+        # The summary begins with both strategies' returns over every deal: seconds of CPU.
         summary = subprocess.run([str(tool), "coach", "--db", str(history)],
-                                 capture_output=True, text=True, timeout=60)
+                                 capture_output=True, text=True, timeout=300)
         print(summary.stdout, flush=True)
 
     hands = [e for e in events if e.get("type") == "hand"][:HANDS]

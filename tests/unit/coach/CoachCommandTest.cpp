@@ -59,10 +59,16 @@ TEST_F(CoachCommandTest, AFolderGivenAsTheDatabaseIsRefusedAndLeftAlone) {
 TEST_F(CoachCommandTest, ABareNameIsADatabaseInTheCurrentFolder) {
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder);
-    const CommandRun run = RunWith({"--db", "hands.db", "--csv", "hands.csv"});
+    // A settings file without [PAYTABLE]: the practice table's pay table.
+    const CommandRun run = RunWith({"--db", "hands.db", "--csv", "hands.csv", "--settings",
+                                    (folder / "Quorvane.ini").string()});
     std::filesystem::current_path(before);
     EXPECT_EQ(run.exitCode, kExitOk) << run.err;
     EXPECT_NE(run.out.find("hands                 0"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("over every deal       best play 132.6559 %, the fifteen rules "
+                           "123.6121 %\n"),
+              std::string::npos)
+        << run.out;
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / "hands.db"));
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / "hands.csv"));
 }

@@ -95,6 +95,9 @@ TEST_F(HandHistoryTest, StoresHandsAcrossReopeningAndSumsTheirCost) {
     // Stake 2 x 5 lines: (0.25 + 0.5) x 10 given away; the strategy leaves 0.25 x 10.
     EXPECT_DOUBLE_EQ(all.differingCost, 7.5);
     EXPECT_DOUBLE_EQ(all.strategyShortfall, 2.5);
+    // Against the best hold (here the strategy's): the same two hands, 0.25 and 0.5 x 10.
+    EXPECT_EQ(all.otherThanBestHands, 2);
+    EXPECT_DOUBLE_EQ(all.costAgainstBest, 7.5);
     EXPECT_EQ(history->Summary(200).hands, 2);
     const auto differing = history->LastDiffering(5);
     ASSERT_EQ(differing.size(), 2u);

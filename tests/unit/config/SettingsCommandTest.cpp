@@ -32,7 +32,7 @@ TEST(SettingsCommand, PrintsTheEffectiveOptionsInOrder) {
     const std::string file = (folder / "Quorvane.ini").string();
     WriteBytes(file,
                "[SPEED]\r\nPlaySpeed:=11\r\n[AUTO-PLAY]\r\nPlayTime:=3\r\nAlwaysPlayAgain:=0\r\n"
-               "EditValue:=5\r\nBetMax:=0\r\n[GENERAL]\r\nMinimizeToTray:=1\r\n"
+               "EditValue:=5\r\nBetMax:=0\r\n[GENERAL]\r\nMinimizeToTray:=1\r\nHoldStrategy:=1\r\n"
                "[SOUND]\r\nSoundFile:=/s/a b.wav\r\n");
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--file", file}, std::vector<std::string>{"--file=" + file}}) {
@@ -42,7 +42,7 @@ TEST(SettingsCommand, PrintsTheEffectiveOptionsInOrder) {
         EXPECT_EQ(run.out, "File=" + file +
                                "\nPlaySpeed=4\nAlwaysHint=1\nMinimizeToTray=1\nAlwaysOnTop=1\n"
                                "AlwaysPlayAgain=1\nPlayTime=3\nPlaySoundOnStart2=0\n"
-                               "SoundFile=/s/a b.wav\nEditValue=5\nBetMax=0\n");
+                               "SoundFile=/s/a b.wav\nEditValue=5\nBetMax=0\nHoldStrategy=1\n");
     }
 }
 
@@ -54,7 +54,7 @@ TEST(SettingsCommand, MissingFilePrintsTheDefaults) {
     EXPECT_EQ(run.out, "File=" + file +
                            "\nPlaySpeed=4\nAlwaysHint=1\nMinimizeToTray=0\nAlwaysOnTop=1\n"
                            "AlwaysPlayAgain=1\nPlayTime=6\nPlaySoundOnStart2=0\n"
-                           "SoundFile=Quorvane.wav\nEditValue=0\nBetMax=1\n");
+                           "SoundFile=Quorvane.wav\nEditValue=0\nBetMax=1\nHoldStrategy=0\n");
     EXPECT_TRUE(folder.Names().empty());
 }
 

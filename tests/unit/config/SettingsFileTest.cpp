@@ -118,12 +118,22 @@ INSTANTIATE_TEST_SUITE_P(
                      s.SoundFile = "/s/a.wav";
                  })},
         RuleCase{"KeysInTheWrongSectionIgnored", "[GENERAL]\nPlaySpeed:=2\nBetMax:=0\n",
-                 Settings{}}),
+                 Settings{}},
+        // A file stored before the hold strategy was an option plays by the rules, as before.
+        RuleCase{"NoHoldStrategyKeyIsTheRules",
+                 "[SPEED]\nPlaySpeed:=3\n[GENERAL]\nAlwaysHint:=1\n[AUTO-PLAY]\nBetMax:=1\n",
+                 With([](Settings& s) { s.PlaySpeed = 3; })},
+        RuleCase{"HoldStrategyBest", "[GENERAL]\nHoldStrategy:=1\n",
+                 With([](Settings& s) { s.HoldStrategy = kHoldStrategyBest; })},
+        RuleCase{"HoldStrategy2IsTheRules", "[GENERAL]\nHoldStrategy:=2\n", Settings{}},
+        RuleCase{"HoldStrategyMinus1IsTheRules", "[GENERAL]\nHoldStrategy:=-1\n", Settings{}},
+        RuleCase{"HoldStrategyWordIsTheRules", "[GENERAL]\nHoldStrategy:=best\n", Settings{}},
+        RuleCase{"HoldStrategyElsewhereIgnored", "[AUTO-PLAY]\nHoldStrategy:=1\n", Settings{}}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
 
 TEST_F(SettingsFileTest, SaveThenLoadGivesTheSameOptions) {
     const Settings changed{1, false, true, false, true, 3, true, "/home/u/my sounds/a.wav",
-                           4, false};
+                           4, false, kHoldStrategyBest};
     for (const Settings& settings : {Settings{}, changed}) {
         ASSERT_TRUE(SaveSettings(settings, file));
         EXPECT_EQ(LoadFromFile(), settings);
@@ -139,7 +149,7 @@ TEST_F(SettingsFileTest, SaveWritesEveryKeyInOrderAndTheLoadRulesRepairOnReadBac
     ASSERT_TRUE(SaveSettings(settings, file));
     EXPECT_EQ(ReadBytes(file),
               "[SPEED]\nPlaySpeed:=0\n\n"
-              "[GENERAL]\nAlwaysHint:=1\nMinimizeToTray:=0\nAlwaysOnTop:=1\n\n"
+              "[GENERAL]\nAlwaysHint:=1\nMinimizeToTray:=0\nAlwaysOnTop:=1\nHoldStrategy:=0\n\n"
               "[AUTO-PLAY]\nAlwaysPlayAgain:=0\nPlayTime:=-1\nEditValue:=-1\nBetMax:=1\n\n"
               "[SOUND]\nPlaySoundOnStart2:=0\nSoundFile:=Quorvane.wav\n");
     const Settings loaded = LoadFromFile();
@@ -156,7 +166,7 @@ TEST_F(SettingsFileTest, SaveKeepsOtherLinesAndTheFilesLineEnds) {
     ASSERT_TRUE(SaveSettings(Settings{}, file));
     EXPECT_EQ(ReadBytes(file),
               "; written by hand\r\n[GENERAL]\r\nAlwaysHint:=1\r\nTheme:=dark\r\n"
-              "MinimizeToTray:=0\r\nAlwaysOnTop:=1\r\n\r\n"
+              "MinimizeToTray:=0\r\nAlwaysOnTop:=1\r\nHoldStrategy:=0\r\n\r\n"
               "[MINE]\r\nx=1\r\n\r\n"
               "[SPEED]\r\nPlaySpeed:=4\r\n\r\n"
               "[AUTO-PLAY]\r\nAlwaysPlayAgain:=1\r\nPlayTime:=6\r\nEditValue:=0\r\nBetMax:=1\r\n"

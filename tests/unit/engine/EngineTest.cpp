@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HandNotation.h"
+#include "engine/BestHold.h"
 #include "engine/Engine.h"
 #include "engine/HoldStrategy.h"
 
@@ -60,7 +61,7 @@ bool WaitUntilSolved(const Engine& engine) {
 /// The engine with a scripted random source and a launcher that keeps the solve body until
 /// the test runs it, so every step is deterministic.
 class EngineTest : public testing::Test {
-protected:
+public:  // reachable from the helpers that play a decision through it
     EngineTest() {
         readings.dealDrawPoint = kDealDraw;
         readings.betMaxPoint = kBetMax;
@@ -468,6 +469,141 @@ TEST_F(EngineTest, SolveOnTheCallingThreadAnswersAtOnce) {
     EXPECT_EQ(e.NextMove(Shown({screen::DrawButton})), kClickPoint);
     EXPECT_FALSE(e.IsThinking());
     EXPECT_EQ(e.ClickPoint(), (platform::Point{CardX(0), kCardY}));
+}
+
+// --- The best hold ---
+
+/// The clicks of one whole hold decision, one solve each, the game showing each clicked card
+/// as held: 1-based positions, 0 for Deal/Draw.
+std::vector<int> PlayDecision(EngineTest& test, Engine& e) {
+    const GameStateString draw = Shown({screen::DrawButton});
+    std::vector<int> clicks;
+    for (int round = 0; round < 8; ++round) {
+        Move move = e.NextMove(draw);
+        if (test.pendingSolve) {
+            test.FinishSolve();
+            move = e.NextMove(draw);
+        }
+        if (move != kClickPoint) {
+            ADD_FAILURE() << "no click after a solve";
+            break;
+        }
+        const platform::Point point = e.ClickPoint();
+        if (point == kDealDraw) {
+            clicks.push_back(0);
+            break;
+        }
+        for (std::size_t i = 0; i < test.readings.screenHand.size(); ++i) {
+            card& each = test.readings.screenHand[i];
+            if (each.x == point.x && each.y == point.y) {
+                EXPECT_FALSE(each.held) << "a held card clicked again";
+                each.held = true;
+                clicks.push_back(static_cast<int>(i) + 1);
+            }
+        }
+    }
+    return clicks;
+}
+
+/// Only five of a kind pays: the holds of two wild cards and one natural card tie exactly,
+/// each natural card's rank being as likely to come three times as another's.
+PayTable FiveOfAKindOnly() {
+    PayTable table;
+    table.multipliers.fill(0);
+    table.multipliers[static_cast<int>(HandCategory::FiveOfAKind)] = 100;
+    return table;
+}
+
+TEST_F(EngineTest, BestHoldOptionPlaysTheHoldWithTheHighestReturn) {
+    struct Case {
+        const char* name;
+        const char* hand;
+        PayTable table;
+        std::vector<int> rules;  // what the fifteen rules click, for contrast
+        std::vector<int> best;
+    };
+    PayTable nothingPays;
+    nothingPays.multipliers.fill(0);
+    const Case cases[] = {
+        // The rules hold no single high card; the best keeps the king (kings or better pay).
+        {"lone_king", "KH 7C 5D 3S 2H", PayTable{}, {0}, {1, 0}},
+        {"lone_ace_first", "AS 9D 6C 4H 2S", PayTable{}, {0}, {1, 0}},
+        // Both agree: the clicks are the same.
+        {"high_pair", "8S KD KH 4C 2S", PayTable{}, {2, 3, 0}, {2, 3, 0}},
+        // A wild card, scored as the game scores it: the rules keep it alone, the best adds
+        // the king.
+        {"wild_and_king", "??w 7C 5D 3S KH", PayTable{}, {1, 0}, {1, 5, 0}},
+        // A card the player held stays held: the best adds the king to it.
+        {"held_card_stays", "KH 7C 5D 3S* 2H", PayTable{}, {0}, {1, 0}},
+        // A pay table where nothing pays: every hold ties, and a tie goes to the rules.
+        {"tie_to_the_rules", "KH 7C 5D 3S 2H", nothingPays, {0}, {0}},
+        // Three holds of three cards tie above the rules' two wild cards: the first in table
+        // order of the equals.
+        {"tie_among_equals", "??w ??w 2C 5D 8H", FiveOfAKindOnly(), {1, 2, 0}, {1, 2, 3, 0}},
+        // Ten to ace of hearts with a wild card is a wild royal flush already: the rules take
+        // the wild card first, then four to a royal; the best keeps all five.
+        {"pat_wild_royal", "TH JH QH ??w AH", PayTable{}, {4, 1, 2, 3, 5, 0}, {1, 2, 3, 4, 5, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool best : {false, true}) {
+            settings.HoldStrategy = best ? config::kHoldStrategyBest : config::kHoldStrategyRules;
+            readings.screenHand = HandFrom(c.hand);
+            Engine& e = MakeEngine();
+            e.SetPayTable(c.table);
+            const std::vector<int> clicks = PlayDecision(*this, e);
+            EXPECT_EQ(clicks, best ? c.best : c.rules) << (best ? "best" : "rules");
+        }
+    }
+}
+
+// The tie above is a real one: the three holds return exactly the same, above the rules'.
+TEST(BestHoldTies, TheTieAmongEqualsIsExact) {
+    const std::optional<BestHoldChoice> choice =
+        EvaluateHolds(HandFrom("??w ??w 2C 5D 8H"), FiveOfAKindOnly());
+    ASSERT_TRUE(choice);
+    const auto& r = choice->returns.byHold;
+    EXPECT_EQ(r[0b00111], r[0b01011]);
+    EXPECT_EQ(r[0b00111], r[0b10011]);
+    EXPECT_GT(r[0b00111], r[0b00011]);
+    EXPECT_EQ(choice->rulesHold, 0b00011);
+}
+
+// A hand that cannot have been dealt (the same card twice: a misreading) has no return to
+// work out; it is played by the rules rather than left waiting.
+TEST_F(EngineTest, BestHoldOptionPlaysAnImpossibleHandByTheRules) {
+    settings.HoldStrategy = config::kHoldStrategyBest;
+    readings.screenHand = HandFrom("JC JC 4H 7S 9C");
+    Engine& e = MakeEngine();
+    EXPECT_EQ(PlayDecision(*this, e), (std::vector<int>{1, 2, 0}));  // the "pair" of jacks
+}
+
+// The option or the pay table changed while a hand waits (the options dialog closed with
+// OK): the next tick solves again with the new one.
+TEST_F(EngineTest, ChangingTheStrategySolvesAgain) {
+    readings.screenHand = HandFrom("KH 7C 5D 3S 2H");
+    Engine& e = MakeEngine();
+    const GameStateString draw = Shown({screen::DrawButton});
+    e.NextMove(draw);
+    FinishSolve();
+    EXPECT_EQ(e.NextMove(draw), kClickPoint);
+    EXPECT_EQ(e.ClickPoint(), kDealDraw);
+
+    settings.HoldStrategy = config::kHoldStrategyBest;
+    EXPECT_EQ(e.NextMove(draw), kNoMove);
+    EXPECT_EQ(launches, 2);
+    FinishSolve();
+    EXPECT_EQ(e.NextMove(draw), kClickPoint);
+    EXPECT_EQ(e.ClickPoint(), (platform::Point{CardX(0), kCardY}));
+
+    PayTable nothingPays;
+    nothingPays.multipliers.fill(0);
+    e.SetPayTable(nothingPays);
+    EXPECT_EQ(e.NextMove(draw), kNoMove);
+    EXPECT_EQ(launches, 3);
+    FinishSolve();
+    EXPECT_EQ(e.NextMove(draw), kClickPoint);
+    EXPECT_EQ(e.ClickPoint(), kDealDraw);
 }
 
 // --- Real solver threads ---

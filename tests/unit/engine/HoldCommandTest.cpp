@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,6 +92,35 @@ TEST(HoldCommandTest, BestPrintsTheHighestReturnsCardsThenDraw) {
         EXPECT_EQ(run.out, c.printed);
         EXPECT_EQ(run.err, "");
     }
+}
+
+// The pay table of a settings file: where nothing pays every hold ties and the rules' hold
+// (here: draw five) is taken; where only five of a kind pays the best holds differ.
+TEST(HoldCommandTest, BestValuesHoldsWithTheSettingsFilesPayTable) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "zindle-hold-command-pay-table";
+    std::filesystem::create_directories(folder);
+    const std::string nothing = (folder / "nothing.ini").string();
+    std::ofstream(nothing) << "[PAYTABLE]\nNaturalRoyalFlush:=0\nFiveOfAKind:=0\n"
+                              "WildRoyalFlush:=0\nStraightFlush:=0\nFourOfAKind:=0\n"
+                              "FullHouse:=0\nFlush:=0\nStraight:=0\nThreeOfAKind:=0\n"
+                              "TwoPair:=0\nHighPair:=0\n";
+    const std::string missing = (folder / "none.ini").string();
+    const GoodCase cases[] = {
+        {{"--best", "KH", "7C", "5D", "3S", "2H"}, "1 draw\n"},
+        {{"--best", "--settings", missing, "KH", "7C", "5D", "3S", "2H"}, "1 draw\n"},
+        {{"--best", "--settings", nothing, "KH", "7C", "5D", "3S", "2H"}, "draw\n"},
+    };
+    for (const GoodCase& c : cases) {
+        const HoldRun run = Hold(c.cards);
+        EXPECT_EQ(run.exitCode, kExitOk) << c.printed;
+        EXPECT_EQ(run.out, c.printed);
+        EXPECT_EQ(run.err, "");
+    }
+    const HoldRun noBest = Hold({"--settings", nothing, "KH", "7C", "5D", "3S", "2H"});
+    EXPECT_EQ(noBest.exitCode, kExitBadInput);
+    EXPECT_EQ(Hold({"--best", "KH", "7C", "5D", "3S", "2H", "--settings"}).exitCode, kExitBadInput);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(HoldCommandTest, AllListsThe32HoldsBestFirst) {

@@ -48,6 +48,7 @@ protected:
         hand.strategyReturn = 0.9;
         hand.playerReturn = n % 3 == 0 ? 0.8 : 0.9;
         hand.bestReturn = 0.9;
+        hand.bestHold = 0b00111;
         return hand;
     }
     void AddHands(int count) {
@@ -82,12 +83,21 @@ TEST_F(CoachWindowTest, ShowsSessionAndAllTimeTheDifferingHandsAndTheChart) {
     app::CCoachDlg dialog(1000 + 7, Exporter());  // the session began with hand 7
     dialog.SetHands(Hands());
     EXPECT_EQ(dialog.windowTitle(), "Coach");
+    // The whole game's returns come later, from another thread; until then the line says so.
+    EXPECT_EQ(dialog.GameReturnsLine().toStdString(),
+              "Over every deal with the pay table in force: being worked out...");
+    dialog.SetGameReturns(QStringLiteral("best play 132.6559 %, the fifteen rules 123.6121 %"));
+    EXPECT_EQ(dialog.GameReturnsLine().toStdString(),
+              "Over every deal with the pay table in force: best play 132.6559 %, "
+              "the fifteen rules 123.6121 %");
     EXPECT_EQ(dialog.SessionText().toStdString(),
-              "This session: 6 hands, 2 held otherwise than the strategy, costing 2.00 tokens; "
-              "the strategy leaves 0.00 tokens against the best hold");
+              "This session: 6 hands, 2 held otherwise than the fifteen rules, costing 2.00 tokens; "
+              "the rules leave 0.00 tokens against the best hold; "
+              "2 held otherwise than the best hold, costing 2.00 tokens");
     EXPECT_EQ(dialog.AllTimeText().toStdString(),
-              "All time: 12 hands, 4 held otherwise than the strategy, costing 4.00 tokens; "
-              "the strategy leaves 0.00 tokens against the best hold");
+              "All time: 12 hands, 4 held otherwise than the fifteen rules, costing 4.00 tokens; "
+              "the rules leave 0.00 tokens against the best hold; "
+              "4 held otherwise than the best hold, costing 4.00 tokens");
     const std::string differing = dialog.DifferingText().toStdString();
     EXPECT_NE(differing.find("[AS] [KS] W 7D 2C   [AS] [KS] [W] 7D 2C   cost 1.00"),
               std::string::npos)
@@ -146,12 +156,14 @@ TEST_F(CoachWindowTest, Screenshot) {
         hand.strategyReturn = n % 3 == 0 ? 3.6 : 0.74;
         hand.playerReturn = hand.playerHold == hand.strategyHold ? hand.strategyReturn : 0.52;
         hand.bestReturn = hand.strategyReturn + (n % 3 == 1 ? 0.03 : 0.0);
+        hand.bestHold = n % 3 == 1 ? 0b00001 : hand.strategyHold;
         std::string error;
         ASSERT_TRUE(history->Append(hand, error)) << error;
     }
     app::CCoachDlg dialog(2000 + 25, Exporter());
     dialog.SetHands(Hands());
-    dialog.resize(600, 600);
+    dialog.SetGameReturns(QStringLiteral("best play 132.6559 %, the fifteen rules 123.6121 %"));
+    dialog.resize(600, 640);
     EXPECT_TRUE(
         dialog.grab().save(QString::fromLatin1(ZINDLE_SCREENSHOT_DIR) + "/coach-window.png"));
 }

@@ -72,12 +72,14 @@ TEST_F(ProgramOptionsTest, DefaultsFillAsTheUserExpects) {
     EXPECT_TRUE(dialog->BetMaxRadio()->isChecked());
     EXPECT_FALSE(dialog->BetPerLineRadio()->isChecked());
     EXPECT_EQ(dialog->BetCombo()->currentText(), "Current");
+    EXPECT_EQ(dialog->HoldStrategyCombo()->currentText(), "the fifteen rules");
+    EXPECT_EQ(dialog->HoldStrategyCombo()->count(), 2);
 }
 
 TEST_F(ProgramOptionsTest, FillsFromACustomFile) {
     std::ofstream(file) << "[SPEED]\nPlaySpeed:=9\n[GENERAL]\nAlwaysHint:=0\nMinimizeToTray:=1\n"
-                           "AlwaysOnTop:=0\n[AUTO-PLAY]\nAlwaysPlayAgain:=1\nPlayTime:=3\n"
-                           "EditValue:=2\nBetMax:=0\n[SOUND]\nPlaySoundOnStart2:=1\n"
+                           "AlwaysOnTop:=0\nHoldStrategy:=1\n[AUTO-PLAY]\nAlwaysPlayAgain:=1\n"
+                           "PlayTime:=3\nEditValue:=2\nBetMax:=0\n[SOUND]\nPlaySoundOnStart2:=1\n"
                            "SoundFile:=/sounds/ding.wav\n";
     Settings settings;
     config::LoadSettings(settings, file);
@@ -92,6 +94,7 @@ TEST_F(ProgramOptionsTest, FillsFromACustomFile) {
     EXPECT_EQ(dialog->SpeedGroup()->title(), "Play Speed        9  ");
     EXPECT_TRUE(dialog->BetPerLineRadio()->isChecked());
     EXPECT_EQ(dialog->BetCombo()->currentText(), "2");
+    EXPECT_EQ(dialog->HoldStrategyCombo()->currentText(), "the best expected return");
     EXPECT_EQ(dialog->ReadControls(), settings);
 }
 
@@ -158,11 +161,13 @@ TEST_F(ProgramOptionsTest, DefaultThenCancelWritesNothing) {
 
 TEST_F(ProgramOptionsTest, DefaultThenOkWritesAllTenDefaults) {
     std::ofstream(file) << "[SPEED]\nPlaySpeed:=9\n[GENERAL]\nAlwaysHint:=0\nMinimizeToTray:=1\n"
-                           "[AUTO-PLAY]\nPlayTime:=2\nBetMax:=0\n[SOUND]\nSoundFile:=x.wav\n";
+                           "HoldStrategy:=1\n[AUTO-PLAY]\nPlayTime:=2\nBetMax:=0\n[SOUND]\n"
+                           "SoundFile:=x.wav\n";
     Settings settings;
     config::LoadSettings(settings, file);
     auto dialog = Open(settings);
     dialog->OnDefault();
+    EXPECT_EQ(dialog->HoldStrategyCombo()->currentText(), "the fifteen rules");
     EXPECT_EQ(dialog->ReadControls(), config::DefaultSettings());
     EXPECT_TRUE(dialog->OnOk());
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
@@ -183,9 +188,12 @@ TEST_F(ProgramOptionsTest, OkSavesWhatTheControlsShow) {
     dialog->BetPerLineRadio()->setChecked(true);
     dialog->BetCombo()->setCurrentIndex(4);
     dialog->SpeedSlider()->setValue(7);
+    dialog->HoldStrategyCombo()->setCurrentIndex(1);
     ASSERT_TRUE(dialog->OnOk());
+    EXPECT_NE(ReadFile(file).find("HoldStrategy:=1\n"), std::string::npos);
     Settings reloaded;
     config::LoadSettings(reloaded, file);
+    EXPECT_EQ(reloaded.HoldStrategy, config::kHoldStrategyBest);
     EXPECT_FALSE(reloaded.AlwaysHint);
     EXPECT_FALSE(reloaded.BetMax);
     EXPECT_EQ(reloaded.EditValue, 4);
