@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "config/ProgramPaths.h"
-#include "config/windows/WindowsError.h"
+#include "config/win32/WindowsError.h"
 
 namespace config {
 namespace {
