@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "config/ProgramPaths.h"
+#include "config/UserFolders.h"
 #include "config/win32/WindowsError.h"
 
 namespace config {
@@ -13,6 +14,8 @@ namespace fs = std::filesystem;
 /// Doublings of the buffer before a program path is taken as unknown (32 K characters is the
 /// longest path Windows has).
 constexpr int kMaxPathAttempts = 8;
+/// Fresh probe names tried before a folder is taken as not writable.
+constexpr int kMaxProbeAttempts = 4;
 
 /// The running program file, or nullopt when the system does not say.
 std::optional<fs::path> ProgramFile() {
@@ -47,19 +50,41 @@ std::string GetProgramFolder() {
     }
 }
 
-// The per-user file, %APPDATA%\Runevault Zindle\Quorvane.ini, else the one beside the program.
-// The portable copy (the program's folder when the user may write it) is chosen by the Windows
-// port of the companion, which knows how it was installed.
+bool IsWritableProgramFolder(const fs::path& folder) {
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return false;
+    }
+    // CREATE_NEW under a name of this process's own never opens a file that is there already;
+    // DELETE_ON_CLOSE removes the probe even if the process dies before the close.
+    for (int attempt = 0; attempt < kMaxProbeAttempts; ++attempt) {
+        const fs::path probe =
+            folder / (L".Quorvane.ini.probe-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                      std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(attempt));
+        const HANDLE handle = ::CreateFileW(
+            probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+            FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            ::CloseHandle(handle);
+            return true;
+        }
+        if (::GetLastError() != ERROR_FILE_EXISTS) {
+            return false;  // access denied, a read-only medium, a full disk: not a place to write
+        }
+    }
+    return false;
+}
+
+// A portable copy: the file beside the program when the user may write there; else
+// %APPDATA%\Runevault Zindle\Quorvane.ini.
 fs::path SettingsFilePath() {
-    const fs::path fileName{std::string(kSettingsFileName)};
-    const char* appData = std::getenv("APPDATA");
-    if (appData != nullptr && fs::path(appData).is_absolute()) {
-        return fs::path(appData) / "Runevault Zindle" / fileName;
-    }
+    SettingsLocationInputs inputs;
     if (const std::string folder = GetProgramFolder(); !folder.empty()) {
-        return fs::path(folder) / fileName;
+        inputs.programFolder = folder;
+        inputs.programFolderIsOwn = IsWritableProgramFolder(folder);
     }
-    return fileName;
+    inputs.appData = UserFolderEnvironment::Current().appData;
+    return ChooseSettingsFilePath(inputs);
 }
 
 }  // namespace config
