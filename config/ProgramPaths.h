@@ -43,7 +43,7 @@ struct SettingsLocationInputs {
     bool programFolderIsOwn = false;
     std::optional<std::string> xdgConfigHome;  ///< $XDG_CONFIG_HOME, if set
     std::optional<std::string> home;           ///< $HOME, if set
-    std::optional<std::string> appData;        ///< %APPDATA%, if set (Windows)
+    std::optional<std::string> appData = std::nullopt;  ///< %APPDATA%, if set (Windows)
 };
 
 /// The settings file's path: in the program's folder when it is the user's own (a portable

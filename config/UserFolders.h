@@ -23,8 +23,8 @@ struct UserFolderEnvironment {
     std::optional<std::string> xdgRuntimeDir;
     std::optional<std::string> home;
     std::optional<std::string> xdgDataHome;
-    std::optional<std::string> appData;       ///< %APPDATA% (the roaming profile)
-    std::optional<std::string> localAppData;  ///< %LOCALAPPDATA% (this machine only)
+    std::optional<std::string> appData = std::nullopt;       ///< %APPDATA% (the roaming profile)
+    std::optional<std::string> localAppData = std::nullopt;  ///< %LOCALAPPDATA% (this machine only)
 
     /// This process's environment.
     static UserFolderEnvironment Current();

@@ -2,10 +2,13 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <gtest/gtest.h>
-#include <windows.h>
+// clang-format off: winsock2.h must come before windows.h
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <windows.h>
+// clang-format on
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
