@@ -29,6 +29,7 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("no window %s\n", lock.Error().c_str());
         return 1;
     }
+    ::ShowWindow(window, SW_SHOWNOACTIVATE);
     std::printf("held %llx\n",
                 static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)));
     std::fflush(stdout);

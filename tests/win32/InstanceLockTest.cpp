@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "config/InstanceLock.h"
+#include "platform/win32/Win32Desktop.h"
 
 namespace {
 
@@ -19,6 +21,9 @@ using Outcome = config::InstanceLock::Outcome;
 
 /// The longest a started process may take to end after it was killed.
 constexpr DWORD kEndLimitMs = 20000;
+/// The longest the system may take to hand the foreground to another process's window.
+constexpr auto kForegroundLimit = std::chrono::seconds(5);
+constexpr auto kPollStep = std::chrono::milliseconds(10);
 
 fs::path FreshFolder() {
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -110,6 +115,15 @@ TEST(InstanceLockWin32, ASecondStartFindsTheFirstAndItsWindowAndAKillFreesIt) {
         DWORD owner = 0;
         ::GetWindowThreadProcessId(window, &owner);
         EXPECT_EQ(owner, first.ProcessId());
+        // What a second start does with it before it ends.
+        platform::win32::Win32Desktop desktop;
+        const auto id = static_cast<platform::WindowId>(*published);
+        EXPECT_TRUE(desktop.BringToFront(id));
+        const auto deadline = std::chrono::steady_clock::now() + kForegroundLimit;
+        while (desktop.Foreground() != id && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(kPollStep);
+        }
+        EXPECT_EQ(desktop.Foreground(), id);
 
         // Another desktop name is another lock.
         config::InstanceLock elsewhere = config::InstanceLock::Acquire(folder, display + "-other");

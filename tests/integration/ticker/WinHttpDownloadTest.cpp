@@ -239,11 +239,15 @@ TEST_F(WinHttpDownload, ANothingListeningPortFailsWithTheCallNamed) {
         LoopbackServer gone({200, kGoodFile});
         closedPort = static_cast<unsigned short>(std::stoi(gone.Url().substr(17)));
     }
-    const FetchResult result = DownloadTickerFile(
-        Request("http://127.0.0.1:" + std::to_string(closedPort) + "/tickertext/ticker.txt"));
-    EXPECT_EQ(result.error, kFailedToDownload);
-    EXPECT_EQ(result.detail.rfind("WinHttp", 0), 0u) << result.detail;
-    EXPECT_TRUE(fs::is_empty(dir.Path()));
+    // Plain HTTP without a proxy, and HTTPS through the system's proxy settings.
+    for (const char* scheme : {"http", "https"}) {
+        const FetchResult result = DownloadTickerFile(
+            Request(std::string(scheme) + "://127.0.0.1:" + std::to_string(closedPort) +
+                    "/tickertext/ticker.txt"));
+        EXPECT_EQ(result.error, kFailedToDownload) << scheme;
+        EXPECT_EQ(result.detail.rfind("WinHttp", 0), 0u) << scheme << ": " << result.detail;
+        EXPECT_TRUE(fs::is_empty(dir.Path())) << scheme;
+    }
 }
 
 TEST_F(WinHttpDownload, OnlyHttpsOrALoopbackAddressIsFetched) {
