@@ -186,41 +186,11 @@ private:
     bool held_ = false;
 };
 
-/// Renames the damaged database `path` (open in `db`) and the files SQLite keeps beside it to
-/// the first free "NAME.damaged-N"; only while no other program has it open. The new name, or
-/// empty with `error`.
-std::filesystem::path SetAside(sqlite3* db, const std::filesystem::path& path,
-                               const std::string& problem, std::string& error) {
-    ExclusiveFileLock lock(db);
-    if (!lock.Held()) {
-        error = "the hand history " + path.string() + " looks damaged (" + problem +
-                ") but another program has it in use; it was left as it is";
-        return {};
-    }
-    std::error_code ec;
-    std::filesystem::path aside;
-    for (int n = 1; n <= kMaxSetAside && aside.empty(); ++n) {
-        std::filesystem::path candidate = path;
-        candidate += ".damaged-" + std::to_string(n);
-        if (std::filesystem::symlink_status(candidate, ec).type() ==
-            std::filesystem::file_type::not_found) {
-            aside = candidate;
-        }
-    }
-    if (aside.empty()) {
-        error = "the hand history " + path.string() + " is damaged (" + problem +
-                ") and there is no free name to set it aside; move the old " +
-                path.filename().string() + ".damaged-N files away";
-        return {};
-    }
-    std::filesystem::rename(path, aside, ec);
-    if (ec) {
-        error = "the hand history " + path.string() + " is damaged (" + problem +
-                ") and cannot be set aside: " + ec.message();
-        return {};
-    }
+/// Moves the files SQLite keeps beside a database along with it.
+void MoveSideFiles(const std::filesystem::path& path, const std::filesystem::path& aside) {
     // A journal belongs to its database: with nobody holding the database it is no live
     // writer's, and it goes along so that it is never played back into another file.
+    std::error_code ec;
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         std::filesystem::path side = path;
         side += suffix;
@@ -230,6 +200,56 @@ std::filesystem::path SetAside(sqlite3* db, const std::filesystem::path& path,
             std::filesystem::rename(side, sideAside, ec);
         }
     }
+}
+
+/// Renames the damaged database `path` (open in `db`) and the files SQLite keeps beside it to
+/// the first free "NAME.damaged-N"; only while no other program has it open. The new name, or
+/// empty with `error`. `db` may be closed on the way (then it is null).
+std::filesystem::path SetAside(sqlite3*& db, const std::filesystem::path& path,
+                               const std::string& problem, std::string& error) {
+    std::error_code ec;
+    std::filesystem::path aside;
+    {
+        ExclusiveFileLock lock(db);
+        if (!lock.Held()) {
+            error = "the hand history " + path.string() + " looks damaged (" + problem +
+                    ") but another program has it in use; it was left as it is";
+            return {};
+        }
+        for (int n = 1; n <= kMaxSetAside && aside.empty(); ++n) {
+            std::filesystem::path candidate = path;
+            candidate += ".damaged-" + std::to_string(n);
+            if (std::filesystem::symlink_status(candidate, ec).type() ==
+                std::filesystem::file_type::not_found) {
+                aside = candidate;
+            }
+        }
+        if (aside.empty()) {
+            error = "the hand history " + path.string() + " is damaged (" + problem +
+                    ") and there is no free name to set it aside; move the old " +
+                    path.filename().string() + ".damaged-N files away";
+            return {};
+        }
+        std::filesystem::rename(path, aside, ec);
+        if (!ec) {
+            MoveSideFiles(path, aside);
+            return aside;
+        }
+    }
+    // Windows refuses to rename a file that is open without shared deletion, as SQLite's own
+    // handle is. Once more with the lock released and the connection closed: a program that
+    // opened the file in between keeps it from being renamed there, so a file in use still
+    // stays where it is.
+    sqlite3_close(db);
+    db = nullptr;
+    ec.clear();
+    std::filesystem::rename(path, aside, ec);
+    if (ec) {
+        error = "the hand history " + path.string() + " is damaged (" + problem +
+                ") and cannot be set aside: " + ec.message();
+        return {};
+    }
+    MoveSideFiles(path, aside);
     return aside;
 }
 

@@ -13,6 +13,11 @@ namespace config {
 /// folder, for as long as the process lives (the kernel drops it when the process ends, so a
 /// crash never leaves a stale lock), and writes its pid and, once it has one, its window id
 /// into the file, where a second start finds them.
+/// On Windows the lock is a named mutex in the session's own namespace ("Local\", with the
+/// session id and the file's name in the mutex's name): the system destroys it when the last
+/// handle closes, also when the process is killed. The file beside it in the runtime folder
+/// (%LOCALAPPDATA%\Runevault Zindle) only carries the record, written whole; a record left
+/// by a crashed holder is overwritten by the next one to take the mutex.
 class InstanceLock {
 public:
     enum class Outcome {
@@ -63,6 +68,8 @@ private:
     std::string error_;
     std::filesystem::path path_;
     int fd_ = -1;
+    /// Windows: the named mutex's handle while this process holds it.
+    [[maybe_unused]] void* mutex_ = nullptr;
 };
 
 }  // namespace config

@@ -28,6 +28,7 @@ fs::path ChooseSettingsFilePath(const SettingsLocationInputs& inputs) {
     UserFolderEnvironment environment;
     environment.xdgConfigHome = inputs.xdgConfigHome;
     environment.home = inputs.home;
+    environment.appData = inputs.appData;
     if (const auto folder = UserConfigFolder(environment)) {
         return *folder / fileName;
     }

@@ -30,15 +30,24 @@ std::string MakeFullPath(std::string_view folder, std::string_view file);
 /// /usr/bin would write into /usr/bin. False when the folder cannot be examined.
 bool IsOwnProgramFolder(const std::filesystem::path& folder, unsigned euid);
 
+/// Whether this user may write into the program's folder `folder` on Windows: a file can be
+/// created in it (a probe of a fresh name, deleted again at once; nothing already there is
+/// touched). That is the test Windows itself applies to a portable copy, whatever the folder's
+/// access list says. False for a missing folder or one that is not a folder.
+bool IsWritableProgramFolder(const std::filesystem::path& folder);
+
 /// What the choice of the settings file's place depends on; see ChooseSettingsFilePath.
 struct SettingsLocationInputs {
     std::optional<std::string> programFolder;  ///< nullopt: the program's path is unknown
-    bool programFolderIsOwn = false;           ///< IsOwnProgramFolder
+    /// IsOwnProgramFolder on POSIX, IsWritableProgramFolder on Windows.
+    bool programFolderIsOwn = false;
     std::optional<std::string> xdgConfigHome;  ///< $XDG_CONFIG_HOME, if set
     std::optional<std::string> home;           ///< $HOME, if set
+    std::optional<std::string> appData = std::nullopt;  ///< %APPDATA%, if set (Windows)
 };
 
-/// The settings file's path: in the program's folder when it is the user's own, else in
+/// The settings file's path: in the program's folder when it is the user's own (a portable
+/// copy), else in `%APPDATA%\Runevault Zindle\` (Windows), else in
 /// `$XDG_CONFIG_HOME/runevault-zindle/`, else in `$HOME/.config/runevault-zindle/` (relative or
 /// empty variables are ignored, as the XDG rules say), else in the program's folder anyway
 /// (a process without a home folder), else "Quorvane.ini" in the current folder.

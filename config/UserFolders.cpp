@@ -1,17 +1,11 @@
 #include "config/UserFolders.h"
 
-#include <cstdlib>
 #include <system_error>
 
 namespace config {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::optional<std::string> Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-}
 
 /// The XDG rules: a variable that is empty or not an absolute path is to be ignored.
 std::optional<fs::path> UsableBase(const std::optional<std::string>& value) {
@@ -33,26 +27,41 @@ std::optional<fs::path> OwnFolderUnder(const std::optional<std::string>& xdgBase
     return std::nullopt;
 }
 
-}  // namespace
-
-UserFolderEnvironment UserFolderEnvironment::Current() {
-    return {Environment("XDG_CONFIG_HOME"), Environment("XDG_CACHE_HOME"),
-            Environment("XDG_RUNTIME_DIR"), Environment("HOME"), Environment("XDG_DATA_HOME")};
+/// The companion's folder under a Windows profile folder.
+std::optional<fs::path> WindowsFolderUnder(const std::optional<std::string>& profileFolder) {
+    if (const auto base = UsableBase(profileFolder)) {
+        return *base / std::string(kWindowsUserFolderName);
+    }
+    return std::nullopt;
 }
 
+}  // namespace
+
 std::optional<fs::path> UserDataFolder(const UserFolderEnvironment& environment) {
+    if (auto folder = WindowsFolderUnder(environment.localAppData)) {
+        return folder;
+    }
     return OwnFolderUnder(environment.xdgDataHome, environment.home, ".local/share");
 }
 
 std::optional<fs::path> UserConfigFolder(const UserFolderEnvironment& environment) {
+    if (auto folder = WindowsFolderUnder(environment.appData)) {
+        return folder;
+    }
     return OwnFolderUnder(environment.xdgConfigHome, environment.home, ".config");
 }
 
 std::optional<fs::path> UserCacheFolder(const UserFolderEnvironment& environment) {
+    if (auto folder = WindowsFolderUnder(environment.localAppData)) {
+        return *folder / std::string(kWindowsCacheFolderName);
+    }
     return OwnFolderUnder(environment.xdgCacheHome, environment.home, ".cache");
 }
 
 std::optional<fs::path> UserRuntimeFolder(const UserFolderEnvironment& environment) {
+    if (auto folder = WindowsFolderUnder(environment.localAppData)) {
+        return folder;
+    }
     if (const auto base = UsableBase(environment.xdgRuntimeDir)) {
         return *base / std::string(kUserFolderName);
     }

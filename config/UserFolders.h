@@ -9,29 +9,39 @@ namespace config {
 
 /// The companion's own folder name under each of the user's base folders.
 inline constexpr std::string_view kUserFolderName = "runevault-zindle";
+/// Its name under the Windows profile folders (%APPDATA%, %LOCALAPPDATA%).
+inline constexpr std::string_view kWindowsUserFolderName = "Runevault Zindle";
+/// The cache's subfolder of the companion's %LOCALAPPDATA% folder.
+inline constexpr std::string_view kWindowsCacheFolderName = "Cache";
 
 /// The environment the user folders are found from; empty or relative values are ignored,
-/// as the XDG base-directory rules say.
+/// as the XDG base-directory rules say. A POSIX process fills the XDG variables and $HOME,
+/// a Windows process %APPDATA% and %LOCALAPPDATA%; the Windows ones, when usable, come first.
 struct UserFolderEnvironment {
     std::optional<std::string> xdgConfigHome;
     std::optional<std::string> xdgCacheHome;
     std::optional<std::string> xdgRuntimeDir;
     std::optional<std::string> home;
     std::optional<std::string> xdgDataHome;
+    std::optional<std::string> appData = std::nullopt;       ///< %APPDATA% (the roaming profile)
+    std::optional<std::string> localAppData = std::nullopt;  ///< %LOCALAPPDATA% (this machine only)
 
     /// This process's environment.
     static UserFolderEnvironment Current();
 };
 
-/// `$XDG_CONFIG_HOME/runevault-zindle`, else `$HOME/.config/runevault-zindle`; nullopt when
-/// neither variable is usable.
+/// `%APPDATA%\Runevault Zindle`, else `$XDG_CONFIG_HOME/runevault-zindle`, else
+/// `$HOME/.config/runevault-zindle`; nullopt when no variable is usable.
 std::optional<std::filesystem::path> UserConfigFolder(const UserFolderEnvironment& environment);
-/// `$XDG_CACHE_HOME/runevault-zindle`, else `$HOME/.cache/runevault-zindle`.
+/// `%LOCALAPPDATA%\Runevault Zindle\Cache`, else `$XDG_CACHE_HOME/runevault-zindle`, else
+/// `$HOME/.cache/runevault-zindle`.
 std::optional<std::filesystem::path> UserCacheFolder(const UserFolderEnvironment& environment);
-/// `$XDG_DATA_HOME/runevault-zindle`, else `$HOME/.local/share/runevault-zindle`.
+/// `%LOCALAPPDATA%\Runevault Zindle`, else `$XDG_DATA_HOME/runevault-zindle`, else
+/// `$HOME/.local/share/runevault-zindle`.
 std::optional<std::filesystem::path> UserDataFolder(const UserFolderEnvironment& environment);
-/// `$XDG_RUNTIME_DIR/runevault-zindle`, else (no runtime folder, as in a bare session) the
-/// cache folder.
+/// `%LOCALAPPDATA%\Runevault Zindle` (the instance lock's record lives beside the data: a
+/// Windows session has no runtime folder), else `$XDG_RUNTIME_DIR/runevault-zindle`, else (no
+/// runtime folder, as in a bare session) the cache folder.
 std::optional<std::filesystem::path> UserRuntimeFolder(const UserFolderEnvironment& environment);
 
 /// A folder opened for use through its descriptor, or why it cannot be used.

@@ -37,6 +37,38 @@ TEST(WholeFileWriteWindows, NamesTheCallThatFailedAndLeavesNothingBehind) {
     EXPECT_EQ(folder.Names(), (std::vector<std::string>{"dir.ini", "plain"}));
 }
 
+TEST(WholeFileWriteWindows, ReplacesTheFileWholeAndReadsItBack) {
+    TempFolder folder;
+    const fs::path file = folder / "Quorvane.ini";
+    for (const std::string& bytes :
+         {std::string("[SPEED]\r\nPlaySpeed:=2\r\n"),
+          std::string("[SPEED]\r\nPlaySpeed:=9\r\n;x\r\n"), std::string("\0binary\xff", 8)}) {
+        const FileWriteResult result = WriteFileWhole(file, bytes);
+        ASSERT_TRUE(result.Ok()) << result.error;
+        EXPECT_EQ(ReadWholeFile(file).bytes, bytes);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"Quorvane.ini"}) << "no temporary left";
+    }
+}
+
+TEST(WholeFileWriteWindows, AReplaceRefusedAfterTheNewBytesAreWrittenLeavesTheOldFileWhole) {
+    // Another program holds the file open without letting it be deleted or renamed over (an
+    // editor, a virus scanner): the new bytes are already in the temporary when the replace
+    // fails, midway through the write.
+    TempFolder folder;
+    const fs::path file = folder / "Quorvane.ini";
+    const std::string old = "[SPEED]\r\nPlaySpeed:=7\r\n";
+    WriteBytes(file, old);
+    const HANDLE holder = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    const FileWriteResult result = WriteFileWhole(file, "[SPEED]\r\nPlaySpeed:=1\r\n");
+    ::CloseHandle(holder);
+    EXPECT_FALSE(result.Ok());
+    EXPECT_NE(result.error.find("MoveFileExW("), std::string::npos) << result.error;
+    EXPECT_EQ(ReadWholeFile(file).bytes, old);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"Quorvane.ini"}) << "the temporary is gone";
+}
+
 TEST(WholeFileReadWindows, TellsMissingFromUnreadable) {
     TempFolder folder;
     WriteBytes(folder / "small.ini", "12345");

@@ -14,14 +14,16 @@ import re
 import sys
 
 # Lowest first. Subfolders that are platform or front-end halves of a module stand just above
-# the module they complete.
+# the module they complete; ticker/win32 (the WinHTTP download) stands above config/win32,
+# whose Windows error texts and handles it uses.
 FLOORS = [
     ["platform"],
     ["platform/x11", "platform/sim", "platform/win32", "res"],
     ["image"],
     ["recog", "config", "gamestate", "input", "ticker"],
-    ["config/posix", "config/qt", "ticker/posix", "ticker/download", "ticker/qt", "engine"],
-    ["coach", "screen", "ui", "helplib"],
+    ["config/posix", "config/qt", "config/win32", "ticker/posix", "ticker/download", "ticker/qt",
+     "engine"],
+    ["coach", "screen", "ui", "helplib", "ticker/win32"],
     ["app"],
     ["app/qt"],
     ["tools", "tools/zindle-tool"],

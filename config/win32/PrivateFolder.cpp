@@ -1,7 +1,7 @@
 #include <system_error>
 
 #include "config/UserFolders.h"
-#include "config/windows/WindowsError.h"
+#include "config/win32/WindowsError.h"
 
 namespace config {
 

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "config/windows/WindowsError.h"
+#include "config/win32/WindowsError.h"
 
 namespace config {
 namespace {
