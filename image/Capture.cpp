@@ -45,6 +45,23 @@ bool CaptureScreenRect(const platform::Desktop& desktop, const platform::Rect& r
     return out.CreateFromBitmap(std::move(shot));
 }
 
+bool CaptureWindowRect(const platform::Desktop& desktop, platform::WindowId window,
+                       const platform::Rect& rect, CxImage& out) {
+    int width = 0;
+    int height = 0;
+    if (!RectSize(rect, width, height)) {
+        out.Destroy();
+        return false;
+    }
+    platform::Image24 shot;
+    if (!desktop.CaptureWindow(window, {rect.left, rect.top}, width, height, shot) ||
+        shot.width != width || shot.height != height) {
+        out.Destroy();
+        return false;
+    }
+    return out.CreateFromBitmap(std::move(shot));
+}
+
 bool CropBitmap(const CxImage& source, const platform::Rect& rect, CxImage& out) {
     int width = 0;
     int height = 0;

@@ -788,6 +788,39 @@ bool X11Desktop::Capture(Point topLeft, int width, int height, Image24& out) con
     return true;
 }
 
+bool X11Desktop::CaptureWindow(WindowId window, Point topLeft, int width, int height,
+                               Image24& out) const {
+    const std::optional<Window> xWindow = ToXWindow(window);
+    if (!xWindow) {
+        out = Image24{};
+        Remember("no window to read");
+        return false;
+    }
+    if (!capture_->CaptureWindow(*xWindow, topLeft, width, height, out)) {
+        Remember(capture_->LastError());
+        return false;
+    }
+    return true;
+}
+
+std::string X11Desktop::CaptureSource(WindowId window) const {
+    const std::optional<Window> xWindow = ToXWindow(window);
+    if (!xWindow) {
+        return {};
+    }
+    switch (capture_->SourceFor(*xWindow)) {
+    case ScreenCapture::Source::CompositePixmap:
+        return "pixmap";
+    case ScreenCapture::Source::WindowContents:
+        return "window";
+    case ScreenCapture::Source::RootWindow:
+        return "root";
+    case ScreenCapture::Source::NotChosen:
+        break;
+    }
+    return {};
+}
+
 // --- input -------------------------------------------------------------------------------
 
 void X11Desktop::MovePointer(Point screen) {

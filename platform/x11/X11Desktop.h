@@ -67,6 +67,11 @@ public:
     bool IsOwnWindow(WindowId window) const override;
 
     bool Capture(Point topLeft, int width, int height, Image24& out) const override;
+    /// Reads the window's own contents (ScreenCapture::CaptureWindow): the Composite pixmap of
+    /// its top-level window where it is redirected, the window itself otherwise, the screen
+    /// only where neither can be read.
+    bool CaptureWindow(WindowId window, Point topLeft, int width, int height,
+                       Image24& out) const override;
 
     void MovePointer(Point screen) override;
     void SendButton(MouseButton button, bool down) override;
@@ -88,6 +93,9 @@ public:
     std::uint64_t UnexpectedErrors() const;
     /// Whether captures currently go through shared memory.
     bool UsesSharedMemory() const;
+    /// Where the window's pixels came from at its last CaptureWindow: "pixmap", "window",
+    /// "root", or "" when it has not been read since its last failure.
+    std::string CaptureSource(WindowId window) const;
     /// Whether an EWMH window manager is running right now.
     bool HasWindowManager() const;
 
