@@ -24,6 +24,8 @@ std::string_view RefusalName(ClickRefusal refusal) {
             return "landmark-lost";
         case ClickRefusal::TargetChanged:
             return "target-changed";
+        case ClickRefusal::NoInput:
+            return "no-input";
     }
     return "unknown";
 }
@@ -58,6 +60,11 @@ ClickRefusal ClickGate::Check(const ClickBasis& basis, platform::Point windowPoi
 ClickRefusal ClickGate::WindowChecks(const ClickBasis& basis, platform::Point windowPoint,
                                      platform::Point& onScreen) const {
     using platform::MouseButton;
+    // Where synthesised input reaches nothing (or would end the X server, as XWayland
+    // without a seat does), a click would go blind: nothing is sent, not even the pointer.
+    if (!desktop_.CanSendInput()) {
+        return ClickRefusal::NoInput;
+    }
     // Any held button means the user is working with the mouse right now; a press of ours
     // would merge with theirs.
     for (MouseButton button : {MouseButton::Left, MouseButton::Right, MouseButton::Middle}) {

@@ -101,6 +101,11 @@ public:
     }
 
     // --- input -----------------------------------------------------------------------------
+    /// Whether synthesised input reaches other programs' windows now. False where the
+    /// windowing system has nothing to send it through (X without XTEST; XWayland whose
+    /// compositor gave it no seat, which a synthesised event would bring down); the input
+    /// calls below then send nothing, and no click may count as made.
+    virtual bool CanSendInput() const { return true; }
     /// Moves the pointer to a screen point.
     virtual void MovePointer(Point screen) = 0;
     /// Presses or releases a physical mouse button where the pointer is.

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <unistd.h>
@@ -823,8 +824,39 @@ std::string X11Desktop::CaptureSource(WindowId window) const {
 
 // --- input -------------------------------------------------------------------------------
 
-void X11Desktop::MovePointer(Point screen) {
+bool X11Desktop::CanSendInput() const {
     if (!hasXTest_) {
+        return false;
+    }
+    // XTEST's own devices are always listed; the events it makes go through the server's
+    // input devices, and rootless XWayland has none until its compositor gives it a seat
+    // (then "xwayland-pointer:N"). A server with no pointer of its own gets no clicks.
+    int count = 0;
+    XErrorTrap trap(display_);
+    XDeviceInfo* devices = XListInputDevices(display_, &count);
+    bool pointer = false;
+    for (int i = 0; devices != nullptr && i < count; ++i) {
+        const XDeviceInfo& device = devices[i];
+        const std::string name = device.name != nullptr ? device.name : "";
+        if (device.use == IsXExtensionPointer && name.find("XTEST") == std::string::npos) {
+            pointer = true;
+        }
+    }
+    if (devices != nullptr) {
+        XFreeDeviceList(devices);
+    }
+    if (trap.Finish() != 0) {
+        Remember(trap.Describe("XListInputDevices"));
+        return false;
+    }
+    if (!pointer) {
+        Remember("no pointer device on the X server but XTEST's (XWayland without a seat?)");
+    }
+    return pointer;
+}
+
+void X11Desktop::MovePointer(Point screen) {
+    if (!CanSendInput()) {
         return;
     }
     XTestFakeMotionEvent(display_, DefaultScreen(display_), screen.x, screen.y, CurrentTime);
@@ -847,7 +879,7 @@ unsigned PhysicalButtonNumber(MouseButton button) {
 }  // namespace
 
 void X11Desktop::SendButton(MouseButton button, bool down) {
-    if (!hasXTest_) {
+    if (!CanSendInput()) {
         return;
     }
     XTestFakeButtonEvent(display_, PhysicalButtonNumber(button), down ? True : False,
@@ -856,7 +888,7 @@ void X11Desktop::SendButton(MouseButton button, bool down) {
 }
 
 void X11Desktop::SendKey(Key key, bool down) {
-    if (!hasXTest_) {
+    if (!CanSendInput()) {
         return;
     }
     const KeySym keysym = key == Key::Control ? XK_Control_L : XK_0;

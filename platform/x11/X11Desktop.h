@@ -73,6 +73,9 @@ public:
     bool CaptureWindow(WindowId window, Point topLeft, int width, int height,
                        Image24& out) const override;
 
+    /// False without XTEST, and where no pointer device but XTEST's own exists: XWayland
+    /// with no seat from its compositor ends itself on the first synthesised event.
+    bool CanSendInput() const override;
     void MovePointer(Point screen) override;
     void SendButton(MouseButton button, bool down) override;
     void SendKey(Key key, bool down) override;

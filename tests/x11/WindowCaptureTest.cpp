@@ -400,6 +400,62 @@ TEST(WindowCaptureChoice, IsMadeAgainWhenTheCompositorEnds) {
     EXPECT_EQ(WrongPixels(image, 4, 0, 80), 0);
 }
 
+// Where the compositor gives XWayland a seat, XTest input reaches its X clients; where it
+// gives none, XWayland ends itself on the first synthesised event, taking the browser with it.
+// The port must tell the two apart and send nothing in the second case.
+TEST(XWaylandInput, ReachesClientsOnlyWhereTheCompositorGivesASeat) {
+    if (!HasProgram("weston") || !HasProgram("Xwayland")) {
+        GTEST_SKIP() << "weston or Xwayland is not installed (scripts/install-deps)";
+    }
+    struct Case {
+        const char* name;
+        bool seat;
+    };
+    for (const Case c : {Case{"nested in Xvfb", true}, Case{"headless", false}}) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        std::unique_ptr<XServer> host;
+        std::unique_ptr<NestedWeston> weston;
+        if (c.seat) {
+            host = XServer::Start({}, error);
+            ASSERT_TRUE(host) << error;
+            weston = NestedWeston::Start(*host, error);
+        } else {
+            weston = NestedWeston::StartHeadless(error);
+        }
+        ASSERT_TRUE(weston) << error;
+        auto desktop = X11Desktop::Open(weston->DisplayName().c_str(), error);
+        ASSERT_TRUE(desktop) << error;
+        auto game = TestClient::Start(
+            weston->DisplayName(),
+            {"--x", "100", "--y", "100", "--width", "200", "--height", "150", "--pattern", "1"},
+            error);
+        ASSERT_TRUE(game) << error;
+        std::optional<Point> origin;
+        ASSERT_TRUE(WaitUntil([&] {
+            origin = desktop->ClientOrigin(game->Window());
+            return origin && desktop->IsVisible(game->Window());
+        }));
+        EXPECT_EQ(desktop->CanSendInput(), c.seat) << desktop->LastError();
+
+        desktop->MovePointer({origin->x + 20, origin->y + 30});
+        desktop->SendButton(platform::MouseButton::Left, true);
+        desktop->SendButton(platform::MouseButton::Left, false);
+        if (c.seat) {
+            const auto press = game->NextEvent("press ");
+            ASSERT_TRUE(press);
+            EXPECT_EQ(*press, "press 1 20 30");
+        } else {
+            // Nothing was sent, so the server and its clients live on.
+            Display* probe = XOpenDisplay(weston->DisplayName().c_str());
+            ASSERT_NE(probe, nullptr) << "XWayland ended";
+            XSync(probe, False);
+            XCloseDisplay(probe);
+            EXPECT_TRUE(desktop->IsWindow(game->Window()));
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
