@@ -32,6 +32,12 @@ std::string_view RefusalName(ClickRefusal refusal) {
 
 ClickRefusal ClickGate::Check(const ClickBasis& basis, platform::Point windowPoint,
                               platform::Point& screenPoint) const {
+    // Where synthesised input reaches nothing (or would end the X server, as XWayland
+    // without a seat does), a click would go blind: nothing is sent, not even the pointer.
+    // Asked once per check: a seat does not come and go within one.
+    if (!desktop_.CanSendInput()) {
+        return ClickRefusal::NoInput;
+    }
     platform::Point onScreen{};
     if (const ClickRefusal refusal = WindowChecks(basis, windowPoint, onScreen);
         refusal != ClickRefusal::Passed) {
@@ -60,11 +66,6 @@ ClickRefusal ClickGate::Check(const ClickBasis& basis, platform::Point windowPoi
 ClickRefusal ClickGate::WindowChecks(const ClickBasis& basis, platform::Point windowPoint,
                                      platform::Point& onScreen) const {
     using platform::MouseButton;
-    // Where synthesised input reaches nothing (or would end the X server, as XWayland
-    // without a seat does), a click would go blind: nothing is sent, not even the pointer.
-    if (!desktop_.CanSendInput()) {
-        return ClickRefusal::NoInput;
-    }
     // Any held button means the user is working with the mouse right now; a press of ours
     // would merge with theirs.
     for (MouseButton button : {MouseButton::Left, MouseButton::Right, MouseButton::Middle}) {

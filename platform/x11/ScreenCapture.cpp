@@ -305,8 +305,9 @@ bool ScreenCapture::CaptureWindow(Window window, Point topLeft, int width, int h
     }
     // The frame the window was read from last time, unless it has gone (a window manager
     // that reparented the window, or ended).
+    // A window nothing reparented is its own frame, located just above.
     bool known = choice_.window == window && choice_.source != Source::NotChosen &&
-                 Locate(choice_.frame, frame) == Located::Shown;
+                 (choice_.frame == window || Locate(choice_.frame, frame) == Located::Shown);
     if (known && ReadFrame(frame, choice_.source, topLeft, width, height, out)) {
         return true;
     }
@@ -315,7 +316,7 @@ bool ScreenCapture::CaptureWindow(Window window, Point topLeft, int width, int h
     choice_ = Choice{};
     bool gone = false;
     const Window frameWindow = FrameOf(window, gone);
-    if (gone || Locate(frameWindow, frame) != Located::Shown) {
+    if (gone || (frameWindow != window && Locate(frameWindow, frame) != Located::Shown)) {
         return fail();
     }
     std::string why;

@@ -45,6 +45,7 @@ CELLS = {
     "chromium-openbox-dpi144": ("chromium", "openbox", 100, 1, 144),
     "chromium-weston-wayland": ("chromium", "wayland:weston", 100, 1),
     "firefox-mutter-wayland": ("firefox", "wayland:mutter", 100, 1),
+    "chromium-kwin-wayland": ("chromium", "wayland:kwin", 100, 1),
 }
 NEEDED = {"chromium": "chromium", "firefox": "firefox-esr", "openbox": "openbox",
           "xfwm4": "xfwm4", "mutter": "mutter", "kwin": "kwin_x11",
