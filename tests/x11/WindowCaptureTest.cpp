@@ -96,8 +96,9 @@ private:
             environment.push_back("DISPLAY=" + host->DisplayName());
         }
         weston->process_ = ChildProcess::Start(
-            {"weston", "--backend=" + backend, "--use-pixman", "--xwayland",
-             "--socket=wayland-zindle", "--width=1200", "--height=900", "--log=" + log},
+            {"weston", "--backend=" + backend, "--use-pixman", "--idle-time=0",
+             "--xwayland", "--socket=wayland-zindle", "--width=1200", "--height=900",
+             "--log=" + log},
             environment, true, -1, error);
         if (!weston->process_) {
             return nullptr;
