@@ -292,10 +292,9 @@ void CCalibrationDlg::OnCaptureTick() {
     const auto outer = services_.desktop.OuterRect(captureWindow_);
     platform::Image24 grab;
     // The window's outer rectangle taken inclusive, as the reader captures it.
-    if (!outer ||
-        !services_.desktop.CaptureWindow(captureWindow_, {outer->left, outer->top},
-                                         outer->right - outer->left + 1,
-                                         outer->bottom - outer->top + 1, grab)) {
+    if (!outer || !services_.desktop.CaptureWindow(captureWindow_, {outer->left, outer->top},
+                                                   outer->right - outer->left + 1,
+                                                   outer->bottom - outer->top + 1, grab)) {
         lastGrab_.reset();
         FinishCapture();
         return;

@@ -83,10 +83,10 @@ void CaptureWindow(benchmark::State& state, bool shared) {
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixel = 0x336699;
-    const Window window = XCreateWindow(
-        display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
-        static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-        CWOverrideRedirect | CWBackPixel, &attributes);
+    const Window window =
+        XCreateWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWOverrideRedirect | CWBackPixel, &attributes);
     XMapRaised(display, window);
     XSync(display, False);
     Image24 image;
@@ -106,8 +106,7 @@ void CaptureWindow(benchmark::State& state, bool shared) {
             benchmark::DoNotOptimize(image.bits.data());
             benchmark::ClobberMemory();
         }
-        state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(width) * height *
-                                3);
+        state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(width) * height * 3);
     }
     XDestroyWindow(display, window);
     XCloseDisplay(display);
@@ -209,9 +208,8 @@ void BM_ClickGate(benchmark::State& state) {
     }
     Image24 look;
     input::ClickBasis basis{id, *outer, [&] {
-                                return desktop->CaptureWindow(id,
-                                                              {outer->left + 393, outer->top + 293},
-                                                              15, 15, look)
+                                return desktop->CaptureWindow(
+                                           id, {outer->left + 393, outer->top + 293}, 15, 15, look)
                                            ? input::ClickRefusal::Passed
                                            : input::ClickRefusal::LandmarkLost;
                             }};
@@ -260,8 +258,8 @@ int main(int argc, char** argv) {
     const char* display = std::getenv("DISPLAY");
     if (privateServer || display == nullptr || *display == '\0') {
         std::string error;
-        server = x11test::XServer::Start(
-            {.width = 1920, .height = 1080, .compositor = compositor}, error);
+        server = x11test::XServer::Start({.width = 1920, .height = 1080, .compositor = compositor},
+                                         error);
         if (!server) {
             std::cerr << "x11_capture_bench: " << error << "\n";
             return 1;

@@ -155,8 +155,8 @@ ScreenCapture::~ScreenCapture() { ReleaseShm(); }
 
 bool ScreenCapture::CheckSize(int width, int height, Image24& out) {
     if (width <= 0 || height <= 0) {
-        lastError_ = "capture size " + std::to_string(width) + "x" + std::to_string(height) +
-                     " is empty";
+        lastError_ =
+            "capture size " + std::to_string(width) + "x" + std::to_string(height) + " is empty";
     } else if (width > kMaxSide || height > kMaxSide) {
         lastError_ = "capture size " + std::to_string(width) + "x" + std::to_string(height) +
                      " exceeds " + std::to_string(kMaxSide);
@@ -294,14 +294,14 @@ bool ScreenCapture::CaptureWindow(Window window, Point topLeft, int width, int h
     // gone for a while (to fade it out), and its pixmap then holds the last picture.
     Frame frame;
     switch (Locate(window, frame)) {
-    case Located::Gone:
-        choice_ = Choice{};
-        return fail();
-    case Located::NotShown:
-        // Nothing of an unmapped window is on the screen; its last pixmap would be stale.
-        return fail();
-    case Located::Shown:
-        break;
+        case Located::Gone:
+            choice_ = Choice{};
+            return fail();
+        case Located::NotShown:
+            // Nothing of an unmapped window is on the screen; its last pixmap would be stale.
+            return fail();
+        case Located::Shown:
+            break;
     }
     // The frame the window was read from last time, unless it has gone (a window manager
     // that reparented the window, or ended).
@@ -400,8 +400,8 @@ bool ScreenCapture::ReadFrame(const Frame& frame, Source source, Point topLeft, 
     const bool usable = frame.visual != nullptr && frame.visual->c_class == TrueColor &&
                         (frame.depth == 24 || frame.depth == 32);
     if (!usable) {
-        lastError_ = "window visual is not 24/32-bit TrueColor (depth " +
-                     std::to_string(frame.depth) + ")";
+        lastError_ =
+            "window visual is not 24/32-bit TrueColor (depth " + std::to_string(frame.depth) + ")";
         return false;
     }
     if (source == Source::CompositePixmap && !hasComposite_) {
@@ -415,7 +415,9 @@ bool ScreenCapture::ReadFrame(const Frame& frame, Source source, Point topLeft, 
     long right = std::min<long>(static_cast<long>(topLeft.x) + width, frame.inside.right);
     long bottom = std::min<long>(static_cast<long>(topLeft.y) + height, frame.inside.bottom);
     if (source == Source::WindowContents) {
-        if (!screenKnown_ && !RefreshScreenSize()) {
+        // Asked again when the window reaches past the size known: the screen may have grown.
+        if ((!screenKnown_ || right > screenWidth_ || bottom > screenHeight_) &&
+            !RefreshScreenSize()) {
             return false;
         }
         left = std::max<long>(left, 0);
@@ -427,14 +429,14 @@ bool ScreenCapture::ReadFrame(const Frame& frame, Source source, Point topLeft, 
     out.height = height;
     out.stride = StrideFor(width);
     out.bits.resize(static_cast<std::size_t>(out.stride) * height);
-    const bool whole = left == topLeft.x && top == topLeft.y && right - left == width &&
-                       bottom - top == height;
+    const bool whole =
+        left == topLeft.x && top == topLeft.y && right - left == width && bottom - top == height;
     if (!whole) {
         std::fill(out.bits.begin(), out.bits.end(), std::uint8_t{0});
     } else if (out.stride != width * 3) {
         for (int y = 0; y < height; ++y) {
-            std::memset(out.bits.data() + static_cast<std::size_t>(y) * out.stride + width * 3,
-                        0, static_cast<std::size_t>(out.stride - width * 3));
+            std::memset(out.bits.data() + static_cast<std::size_t>(y) * out.stride + width * 3, 0,
+                        static_cast<std::size_t>(out.stride - width * 3));
         }
     }
     if (left >= right || top >= bottom) {
@@ -458,9 +460,9 @@ bool ScreenCapture::ReadFrame(const Frame& frame, Source source, Point topLeft, 
     const int grabX = static_cast<int>(left - frame.inside.left) + offset;
     const int grabY = static_cast<int>(top - frame.inside.top) + offset;
     XImage* image = nullptr;
-    const bool grabbed = Grab(drawable, frame.visual, frame.depth, grabX, grabY,
-                              static_cast<int>(right - left), static_cast<int>(bottom - top),
-                              image);
+    const bool grabbed =
+        Grab(drawable, frame.visual, frame.depth, grabX, grabY, static_cast<int>(right - left),
+             static_cast<int>(bottom - top), image);
     if (source == Source::CompositePixmap) {
         XFreePixmap(display_, drawable);
     }
@@ -483,8 +485,8 @@ bool ScreenCapture::Grab(Drawable drawable, Visual* visual, int depth, int x, in
     return GrabPlain(drawable, x, y, width, height, image);
 }
 
-bool ScreenCapture::GrabShm(Drawable drawable, Visual* visual, int depth, int x, int y,
-                            int width, int height, XImage*& image) {
+bool ScreenCapture::GrabShm(Drawable drawable, Visual* visual, int depth, int x, int y, int width,
+                            int height, XImage*& image) {
     if (!PrepareShmImage(visual, depth, width, height)) {
         return false;
     }
@@ -527,9 +529,9 @@ bool ScreenCapture::PrepareShmImage(Visual* visual, int depth, int width, int he
         return true;
     }
     ReleaseShm();
-    shmImage_ = XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap,
-                                nullptr, &shmInfo_, static_cast<unsigned>(width),
-                                static_cast<unsigned>(height));
+    shmImage_ =
+        XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shmInfo_,
+                        static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (shmImage_ == nullptr) {
         DisableShm("XShmCreateImage failed");
         return false;

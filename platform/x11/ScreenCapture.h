@@ -88,11 +88,11 @@ private:
     Located Locate(Window frame, Frame& where);
     bool ReadFrame(const Frame& frame, Source source, Point topLeft, int width, int height,
                    Image24& out);
-    bool GrabShm(Drawable drawable, Visual* visual, int depth, int x, int y, int width,
-                 int height, XImage*& image);
+    bool GrabShm(Drawable drawable, Visual* visual, int depth, int x, int y, int width, int height,
+                 XImage*& image);
     bool GrabPlain(Drawable drawable, int x, int y, int width, int height, XImage*& image);
-    bool Grab(Drawable drawable, Visual* visual, int depth, int x, int y, int width,
-              int height, XImage*& image);
+    bool Grab(Drawable drawable, Visual* visual, int depth, int x, int y, int width, int height,
+              XImage*& image);
     bool PrepareShmImage(Visual* visual, int depth, int width, int height);
     void ReleaseShm();
     void DisableShm(const std::string& why);

@@ -810,14 +810,14 @@ std::string X11Desktop::CaptureSource(WindowId window) const {
         return {};
     }
     switch (capture_->SourceFor(*xWindow)) {
-    case ScreenCapture::Source::CompositePixmap:
-        return "pixmap";
-    case ScreenCapture::Source::WindowContents:
-        return "window";
-    case ScreenCapture::Source::RootWindow:
-        return "root";
-    case ScreenCapture::Source::NotChosen:
-        break;
+        case ScreenCapture::Source::CompositePixmap:
+            return "pixmap";
+        case ScreenCapture::Source::WindowContents:
+            return "window";
+        case ScreenCapture::Source::RootWindow:
+            return "root";
+        case ScreenCapture::Source::NotChosen:
+            break;
     }
     return {};
 }

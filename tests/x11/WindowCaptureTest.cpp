@@ -4,10 +4,9 @@
 // a window that has gone must give no picture at all.
 // GoogleTest before Xlib: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <filesystem>
@@ -56,14 +55,14 @@ enum class Kind { Bare, WindowManager, Compositing, XWayland };
 
 const char* KindName(Kind kind) {
     switch (kind) {
-    case Kind::Bare:
-        return "Bare";
-    case Kind::WindowManager:
-        return "Openbox";
-    case Kind::Compositing:
-        return "OpenboxXcompmgr";
-    case Kind::XWayland:
-        return "WestonXWayland";
+        case Kind::Bare:
+            return "Bare";
+        case Kind::WindowManager:
+            return "Openbox";
+        case Kind::Compositing:
+            return "OpenboxXcompmgr";
+        case Kind::XWayland:
+            return "WestonXWayland";
     }
     return "?";
 }
@@ -96,9 +95,8 @@ private:
             environment.push_back("DISPLAY=" + host->DisplayName());
         }
         weston->process_ = ChildProcess::Start(
-            {"weston", "--backend=" + backend, "--use-pixman", "--idle-time=0",
-             "--xwayland", "--socket=wayland-zindle", "--width=1200", "--height=900",
-             "--log=" + log},
+            {"weston", "--backend=" + backend, "--use-pixman", "--idle-time=0", "--xwayland",
+             "--socket=wayland-zindle", "--width=1200", "--height=900", "--log=" + log},
             environment, true, -1, error);
         if (!weston->process_) {
             return nullptr;
@@ -194,9 +192,9 @@ private:
 struct Rgb24 {
     const Image24& image;
     x11test::Rgb operator()(int x, int y) const {
-        const std::uint8_t* p =
-            image.bits.data() + static_cast<std::size_t>(image.height - 1 - y) * image.stride +
-            3 * static_cast<std::size_t>(x);
+        const std::uint8_t* p = image.bits.data() +
+                                static_cast<std::size_t>(image.height - 1 - y) * image.stride +
+                                3 * static_cast<std::size_t>(x);
         return x11test::Rgb{p[2], p[1], p[0]};
     }
 };
@@ -258,8 +256,8 @@ TEST_P(WindowCaptureTest, AWindowCoveredInPartIsReadAsItself) {
     // manager put the game; override-redirect, so nothing moves it or raises the game.
     constexpr int kCoveredFrom = 200;
     auto cover = StartClient({"--x", std::to_string(origin->x + kCoveredFrom), "--y",
-                              std::to_string(origin->y - 10), "--width", "150", "--height",
-                              "260", "--pattern", "5", "--override-redirect"});
+                              std::to_string(origin->y - 10), "--width", "150", "--height", "260",
+                              "--pattern", "5", "--override-redirect"});
     ASSERT_TRUE(cover);
     ASSERT_TRUE(WaitUntil([&] { return desktop_->IsVisible(cover->Window()); }));
 
@@ -278,8 +276,9 @@ TEST_P(WindowCaptureTest, AWindowCoveredInPartIsReadAsItself) {
         return coveredFrom > 0 && coveredFrom < kWidth &&
                desktop_->CaptureWindow(game->Window(), *origin, kWidth, kHeight, image) &&
                WrongPixels(image, 3, 0, coveredFrom) == 0;
-    })) << desktop_->LastError() << "; source " << desktop_->CaptureSource(game->Window())
-        << "; covered from column " << coveredFrom;
+    })) << desktop_->LastError()
+        << "; source " << desktop_->CaptureSource(game->Window()) << "; covered from column "
+        << coveredFrom;
     EXPECT_EQ(desktop_->CaptureSource(game->Window()), Redirects() ? "pixmap" : "window");
     ASSERT_EQ(image.width, kWidth);
     ASSERT_EQ(image.height, kHeight);

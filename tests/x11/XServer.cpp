@@ -116,8 +116,8 @@ std::unique_ptr<XServer> XServer::Start(const Config& config, std::string& error
         XCloseDisplay(resources);
     }
     if (config.compositor) {
-        server->compositor_ = ChildProcess::Start(
-            {"xcompmgr"}, {"DISPLAY=" + server->displayName_}, true, -1, error);
+        server->compositor_ =
+            ChildProcess::Start({"xcompmgr"}, {"DISPLAY=" + server->displayName_}, true, -1, error);
         if (!server->compositor_) {
             return nullptr;
         }
