@@ -259,11 +259,7 @@ ScreenCapture::CaptureOutcome ScreenCapture::CaptureClipped(Point topLeft, int w
     const int grabWidth = static_cast<int>(right - left);
     const int grabHeight = static_cast<int>(bottom - top);
     XImage* image = nullptr;
-    bool grabbed = false;
-    if (useShm_) {
-        grabbed = GrabShm(root_, visual_, depth_, grabX, grabY, grabWidth, grabHeight, image);
-    }
-    if (!grabbed && !GrabPlain(root_, grabX, grabY, grabWidth, grabHeight, image)) {
+    if (!Grab(root_, visual_, depth_, grabX, grabY, grabWidth, grabHeight, image)) {
         return CaptureOutcome::Refused;
     }
     ConvertXImage(*image, *visual_, grabX - topLeft.x, grabY - topLeft.y, out);
@@ -479,7 +475,11 @@ bool ScreenCapture::ReadFrame(const Frame& frame, Source source, Point topLeft, 
 
 bool ScreenCapture::Grab(Drawable drawable, Visual* visual, int depth, int x, int y, int width,
                          int height, XImage*& image) {
-    if (useShm_ && GrabShm(drawable, visual, depth, x, y, width, height, image)) {
+    // A small rectangle (a click's fresh look) goes by plain XGetImage: through the one
+    // segment it would replace the segment of the whole-window reads it alternates with, and
+    // each new segment costs its creation and a page fault per page on both sides.
+    const bool small = static_cast<long>(width) * height < kShmMinPixels;
+    if (useShm_ && !small && GrabShm(drawable, visual, depth, x, y, width, height, image)) {
         return true;
     }
     return GrabPlain(drawable, x, y, width, height, image);

@@ -32,6 +32,9 @@ public:
     /// Largest width or height of one capture; larger requests fail rather than allocate
     /// gigabytes (X drawables themselves end at 32767).
     static constexpr int kMaxSide = 16384;
+    /// Rectangles of fewer pixels are read with plain XGetImage, leaving the shared segment
+    /// to the large reads (64 KB of server pixels).
+    static constexpr long kShmMinPixels = 16384;
 
     ScreenCapture(Display* display, bool useSharedMemory);
     ~ScreenCapture();
