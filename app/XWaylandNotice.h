@@ -23,6 +23,14 @@ constexpr bool ShouldShowNotice(std::string_view waylandDisplay, bool gameWindow
     return !waylandDisplay.empty() && !gameWindowFound && !alreadyShown;
 }
 
+/// Said once a run when a game window is found but the desktop cannot send input to it
+/// (Desktop::CanSendInput); the click gate refuses every click meanwhile.
+inline constexpr const char* kNoInputTitle = "Runevault Zindle: clicks cannot be sent";
+inline constexpr const char* kNoInputText =
+    "The X server the game runs on has no pointer device to send clicks through (XWayland "
+    "without a seat from its compositor). The companion reads the game and shows its hints, "
+    "but it clicks nothing: play the hints by hand, or log in to an X11 session.";
+
 }  // namespace xwayland
 
 }  // namespace app

@@ -26,26 +26,39 @@ bool RectSize(const platform::Rect& rect, int& width, int& height) {
     return true;
 }
 
-}  // namespace
-
-bool CaptureScreenRect(const platform::Desktop& desktop, const platform::Rect& rect,
-                       CxImage& out) {
+// Captures width x height into `out` by `capture`. The rows of the image being replaced are
+// captured into: the window is read every half second at the same size, and fresh rows would
+// be allocated, cleared and faulted in each time.
+template <typename CaptureFunction>
+bool CaptureInto(const platform::Rect& rect, CxImage& out, CaptureFunction capture) {
     int width = 0;
     int height = 0;
     if (!RectSize(rect, width, height)) {
         out.Destroy();
         return false;
     }
-    // The rows of the image being replaced are captured into: the window is read every half
-    // second at the same size, and fresh rows would be allocated, cleared and faulted in each
-    // time.
     platform::Image24 shot = out.ReleaseBitmap();
-    if (!desktop.Capture({rect.left, rect.top}, width, height, shot) || shot.width != width ||
-        shot.height != height) {
+    if (!capture(width, height, shot) || shot.width != width || shot.height != height) {
         out.Destroy();
         return false;
     }
     return out.CreateFromBitmap(std::move(shot));
+}
+
+}  // namespace
+
+bool CaptureScreenRect(const platform::Desktop& desktop, const platform::Rect& rect,
+                       CxImage& out) {
+    return CaptureInto(rect, out, [&](int width, int height, platform::Image24& shot) {
+        return desktop.Capture({rect.left, rect.top}, width, height, shot);
+    });
+}
+
+bool CaptureWindowRect(const platform::Desktop& desktop, platform::WindowId window,
+                       const platform::Rect& rect, CxImage& out) {
+    return CaptureInto(rect, out, [&](int width, int height, platform::Image24& shot) {
+        return desktop.CaptureWindow(window, {rect.left, rect.top}, width, height, shot);
+    });
 }
 
 bool CropBitmap(const CxImage& source, const platform::Rect& rect, CxImage& out) {

@@ -18,6 +18,14 @@ namespace screen {
 bool CaptureScreenRect(const platform::Desktop& desktop, const platform::Rect& rect,
                        CxImage& out);
 
+/// Copies a rectangle of the screen (screen coordinates) as the window shows it there: read
+/// from the window's own contents where the desktop can (Desktop::CaptureWindow), so a part
+/// covered by another window still shows the game where the windowing system keeps it.
+/// False, with `out` empty, for an empty rectangle, a window that is gone or not shown, or a
+/// failed capture.
+bool CaptureWindowRect(const platform::Desktop& desktop, platform::WindowId window,
+                       const platform::Rect& rect, CxImage& out);
+
 /// Copies a rectangle of a 24-bit picture (coordinates from its top-left corner). Pixels of
 /// the rectangle outside the picture are black. False, with `out` empty, for an empty
 /// rectangle (right < left or bottom < top), an oversized one or an empty source.

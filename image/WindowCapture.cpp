@@ -29,8 +29,9 @@ bool RefreshWindowCapture(WindowCapture& capture, platform::WindowId gameWindow)
         return false;
     }
     // The outer rectangle is taken as inclusive here, so the capture has one column and one
-    // row more than the window; window coordinates stay the same either way.
-    if (!CaptureScreenRect(capture.Desktop(), *outer, capture.image_)) {
+    // row more than the window; window coordinates stay the same either way. The window's
+    // own contents are read, so a window covered in part is still read where it can be.
+    if (!CaptureWindowRect(capture.Desktop(), gameWindow, *outer, capture.image_)) {
         return false;
     }
     capture.window_ = gameWindow;

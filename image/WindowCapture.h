@@ -37,7 +37,8 @@ private:
     CxImage image_;
 };
 
-/// Replaces the window capture with a screen capture of the window's outer rectangle, taken
+/// Replaces the window capture with a capture of the window's outer rectangle as the window
+/// shows it (CaptureWindowRect), taken
 /// inclusive (one column and one row more than the window's width and height). False, with
 /// the capture dropped, when the window is gone or nothing could be captured.
 bool RefreshWindowCapture(WindowCapture& capture, platform::WindowId gameWindow);

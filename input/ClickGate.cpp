@@ -24,12 +24,20 @@ std::string_view RefusalName(ClickRefusal refusal) {
             return "landmark-lost";
         case ClickRefusal::TargetChanged:
             return "target-changed";
+        case ClickRefusal::NoInput:
+            return "no-input";
     }
     return "unknown";
 }
 
 ClickRefusal ClickGate::Check(const ClickBasis& basis, platform::Point windowPoint,
                               platform::Point& screenPoint) const {
+    // Where synthesised input reaches nothing (or would end the X server, as XWayland
+    // without a seat does), a click would go blind: nothing is sent, not even the pointer.
+    // Asked once per check: a seat does not come and go within one.
+    if (!desktop_.CanSendInput()) {
+        return ClickRefusal::NoInput;
+    }
     platform::Point onScreen{};
     if (const ClickRefusal refusal = WindowChecks(basis, windowPoint, onScreen);
         refusal != ClickRefusal::Passed) {

@@ -21,8 +21,9 @@ enum class ClickRefusal : int {
     OwnWindow,      ///< the companion's own window is under the point
     LandmarkLost,   ///< a fresh look no longer shows the landmark where the area was located
     TargetChanged,  ///< a fresh look no longer shows the element the decision was made for
+    NoInput,        ///< synthesised input cannot reach the game (Desktop::CanSendInput)
 };
-inline constexpr int kClickRefusalCount = 9;
+inline constexpr int kClickRefusalCount = 10;
 
 /// A short, stable name for logs and reports ("covered", "window-moved", ...).
 std::string_view RefusalName(ClickRefusal refusal);

@@ -84,8 +84,28 @@ public:
     /// Copies width x height screen pixels from `topLeft` into `out`. Pixels outside the
     /// screen come back black. False (and `out` empty) when nothing could be captured.
     virtual bool Capture(Point topLeft, int width, int height, Image24& out) const = 0;
+    /// Copies width x height pixels of the screen rectangle at `topLeft` as `window` itself
+    /// shows them: from the window's own contents where the windowing system lets them be
+    /// read (a part covered by another window then still shows the window, where the system
+    /// keeps that part), else from the screen. Pixels of the rectangle that the window does
+    /// not cover may be black. False (and `out` empty) when the window is gone or not shown,
+    /// or nothing could be captured; never a picture of something else instead.
+    /// The default reads the screen.
+    virtual bool CaptureWindow(WindowId window, Point topLeft, int width, int height,
+                               Image24& out) const {
+        if (!IsVisible(window)) {
+            out = Image24{};
+            return false;
+        }
+        return Capture(topLeft, width, height, out);
+    }
 
     // --- input -----------------------------------------------------------------------------
+    /// Whether synthesised input reaches other programs' windows now. False where the
+    /// windowing system has nothing to send it through (X without XTEST; XWayland whose
+    /// compositor gave it no seat, which a synthesised event would bring down); the input
+    /// calls below then send nothing, and no click may count as made.
+    virtual bool CanSendInput() const { return true; }
     /// Moves the pointer to a screen point.
     virtual void MovePointer(Point screen) = 0;
     /// Presses or releases a physical mouse button where the pointer is.

@@ -14,6 +14,7 @@ import argparse
 import json
 import os
 import pathlib
+import re
 import shutil
 import signal
 import subprocess
@@ -44,6 +45,13 @@ WINDOW_MANAGERS = {
     "kwin": ["dbus-run-session", "--", "kwin_x11", "--replace"],
     "none": None,
 }
+# Wayland compositors for --wayland, each nested in the private Xvfb as a window of it (as a
+# desktop session runs them on the screen) and serving rootless XWayland, on which the browser
+# and the companion run as X clients. How each is started, and how its XWayland display is
+# found: a line of its log, or (KWin) the display of a program it starts.
+WAYLAND_COMPOSITORS = ("weston", "mutter", "kwin")
+WAYLAND_SOCKET = "wayland-zindle"
+WESTON_TITLE_HEIGHT = 26
 # The page zoom levels the browsers step through with Control and +/-, from 100 %.
 ZOOM_STEPS = {
     "chromium": [25, 33, 50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300],
@@ -170,7 +178,7 @@ def hold_notation(card_text):
 class Session:
     def __init__(self, folder, build_dir, seed=None, private_display=None, play_speed=1,
                  always_hint=True, browser="chromium", wm="openbox", zoom=100, monitors=1,
-                 dpi=96):
+                 dpi=96, wayland=None):
         self.folder = pathlib.Path(folder)
         self.folder.mkdir(parents=True, exist_ok=True)
         self.earlier = set_aside_earlier_session(self.folder)
@@ -188,8 +196,13 @@ class Session:
                                f"{', '.join(map(str, ZOOM_STEPS[browser]))}")
         if monitors not in (1, 2):
             raise SessionError("monitors must be 1 or 2")
+        if wayland is not None and wayland not in WAYLAND_COMPOSITORS:
+            raise SessionError(f"unknown Wayland compositor {wayland!r}: one of "
+                               f"{', '.join(WAYLAND_COMPOSITORS)}")
         self.browser = browser
-        self.wm = wm
+        # Under a Wayland compositor, it is the window manager of the XWayland windows.
+        self.wayland = wayland
+        self.wm = wayland or wm
         self.zoom = zoom
         self.monitors = monitors
         self.dpi = dpi
@@ -200,6 +213,9 @@ class Session:
                                 else not os.environ.get("DISPLAY"))
         self.processes = {}
         self.env = dict(os.environ)
+        # The private Xvfb itself, where a nested compositor shows its output; the same as
+        # env without one.
+        self.host_env = self.env
         self.log_path = self.folder / "practice-log.jsonl"
         self.clicks_path = self.folder / "clicks.txt"
         self.report_path = self.folder / "companion-report.txt"
@@ -314,7 +330,72 @@ class Session:
                            env=self.env, capture_output=True, timeout=15, check=True)
         if self.monitors == 2:
             self.split_screen()
-        self.start_window_manager()
+        if self.wayland:
+            self.start_compositor()
+        else:
+            self.start_window_manager()
+
+    def start_compositor(self):
+        """The Wayland compositor as a window of the private Xvfb, with XWayland: from here on
+        every X client of the session (browser, companion, recorder, xdotool) talks to the
+        XWayland server, and the browser sees WAYLAND_DISPLAY as it would in a Wayland
+        session."""
+        if self.monitors != 1:
+            raise SessionError("--wayland runs on one monitor")
+        self.host_env = dict(self.env)
+        runtime = self.folder / "wayland-runtime"
+        shutil.rmtree(runtime, ignore_errors=True)
+        runtime.mkdir(mode=0o700)
+        width, height = self.screen_size
+        env = dict(self.host_env, XDG_RUNTIME_DIR=str(runtime))
+        env.pop("WAYLAND_DISPLAY", None)
+        log = self.folder / "wm.log"
+        if self.wayland == "weston":
+            # No idle time: the desktop would lock itself after five quiet minutes.
+            command = ["weston", "--backend=x11-backend.so", "--use-pixman", "--idle-time=0",
+                       "--xwayland", f"--socket={WAYLAND_SOCKET}", f"--width={width}",
+                       f"--height={height}", f"--log={self.folder / 'weston.log'}"]
+            log = self.folder / "weston.log"
+            pattern = r"xserver listening on display (:\d+)"
+        elif self.wayland == "mutter":
+            command = ["dbus-run-session", "--", "mutter", "--wayland", "--nested",
+                       f"--wayland-display={WAYLAND_SOCKET}"]
+            env["MUTTER_DEBUG_DUMMY_MODE_SPECS"] = f"{width}x{height}"
+            pattern = r"Using public X11 display (:\d+)"
+        else:
+            # KWin tells its XWayland display only to the programs it starts.
+            shown = self.folder / "kwin-display.txt"
+            command = ["dbus-run-session", "--", self.kwin_wayland(), "--x11-display",
+                       self.host_env["DISPLAY"], "--xwayland", "--socket", WAYLAND_SOCKET,
+                       "--width", str(width), "--height", str(height), "--exit-with-session",
+                       "sh -c 'echo \"$DISPLAY $XAUTHORITY\" >" + str(shown) +
+                       "; exec sleep 86400'"]
+            log, pattern = shown, r"^(:\d+)"
+        self._start("wm", command, env=env)
+
+        def xwayland_display():
+            if self.processes["wm"].poll() is not None:
+                raise SessionError(f"the compositor {self.wayland} ended at start; see "
+                                   f"{self.folder / 'wm.log'}")
+            found = log.exists() and re.search(pattern, log.read_text(), re.MULTILINE)
+            return found and found.group(1)
+
+        display = wait_for(xwayland_display, WINDOW_WAIT_S, f"XWayland from {self.wayland}")
+        self.env = dict(self.host_env, DISPLAY=display, WAYLAND_DISPLAY=WAYLAND_SOCKET,
+                        XDG_RUNTIME_DIR=str(runtime))
+        # Mutter and KWin let only clients with their XWayland cookie in.
+        cookies = sorted(runtime.glob(".mutter-Xwaylandauth*")) if self.wayland == "mutter" \
+            else []
+        if self.wayland == "kwin":
+            parts = log.read_text().split()
+            cookies = [pathlib.Path(parts[1])] if len(parts) > 1 else []
+        if cookies:
+            self.env["XAUTHORITY"] = str(cookies[0])
+        # XWayland starts with its first client: this one waits until it answers.
+        wait_for(lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                                        capture_output=True, text=True, env=self.env,
+                                        timeout=15).returncode == 0,
+                 WINDOW_WAIT_S, f"the XWayland server of {self.wayland}")
 
     def split_screen(self):
         """Two monitors of 1024 x 768 side by side on the one Xvfb screen, as RandR reports
@@ -365,6 +446,43 @@ class Session:
         wait_for(lambda: self.clicks_path.exists() and "ready" in self.clicks_path.read_text(),
                  WINDOW_WAIT_S, "the click recorder")
 
+    def move_window(self, window, x, y):
+        """Moves a window's frame to (x, y) as a program asks its window manager to. Weston
+        places the windows of X clients itself and ignores such requests: there the window is
+        dragged by its title bar with the compositor's own pointer, as a user moves it (the
+        private Xvfb's pointer is the compositor's seat)."""
+        self.xdotool("windowmove", window, x, y, check=False)
+        if self.wayland != "weston":
+            return
+        rect = self.client_rect(window, check=False)
+        if rect is None:
+            return
+        # Weston's title bar, 26 pixels tall, lies right above the client area; it sets no
+        # _NET_FRAME_EXTENTS. A point on it left of the buttons is dragged so that the client
+        # area's left edge lands on x and the title bar's top on y. Each step waits a little:
+        # the compositor takes the press before it follows the pointer.
+        grab_x, grab_y = rect[0] + 60, rect[1] - WESTON_TITLE_HEIGHT // 2
+        to_x, to_y = x + 60, y + WESTON_TITLE_HEIGHT // 2
+        drag = ["mousemove", grab_x, grab_y, "sleep", "0.2", "mousedown", "1", "sleep", "0.2"]
+        for step in range(1, 5):
+            drag += ["mousemove", grab_x + (to_x - grab_x) * step // 4,
+                     grab_y + (to_y - grab_y) * step // 4, "sleep", "0.1"]
+        drag += ["sleep", "0.1", "mouseup", "1"]
+        subprocess.run(["xdotool", *map(str, drag)], env=self.host_env, capture_output=True,
+                       timeout=15)
+
+    def kwin_wayland(self):
+        """kwin_wayland, or a copy of it where its file capability (CAP_SYS_NICE) keeps it
+        from starting at all, as in a container without that capability: a copy carries
+        none."""
+        try:
+            subprocess.run(["kwin_wayland", "--version"], capture_output=True, timeout=30)
+            return "kwin_wayland"
+        except PermissionError:
+            copy = self.folder / "kwin_wayland"
+            shutil.copy(shutil.which("kwin_wayland"), copy)
+            return str(copy)
+
     def start_browser(self):
         url = f"http://127.0.0.1:{self.port}/"
         if self.seed is not None:
@@ -378,7 +496,10 @@ class Session:
         x, y = self.browser_origin
         if self.browser == "chromium":
             profile = tempfile.mkdtemp(prefix="zindle-chromium-", dir=self.folder)
-            self._start("browser", ["chromium", *CHROMIUM_FLAGS, f"--user-data-dir={profile}",
+            # Under a Wayland compositor it runs under XWayland, where the companion sees it.
+            platform = ["--ozone-platform=x11"] if self.wayland else []
+            self._start("browser", ["chromium", *CHROMIUM_FLAGS, *platform,
+                                    f"--user-data-dir={profile}",
                                     f"--window-size={GAME_SIZE[0]},{GAME_SIZE[1]}",
                                     f"--window-position={x},{y}", f"--app={url}"])
             window_class = "chromium"
@@ -397,8 +518,11 @@ class Session:
             lambda: self.xdotool("search", "--onlyvisible", "--class", window_class,
                                  check=False).split(),
             WINDOW_WAIT_S * 2, "the browser window")[-1]
-        # Window managers differ in honouring a requested position; put it there.
-        self.xdotool("windowmove", self.browser_window, x, y, check=False)
+        # Window managers differ in honouring a requested position; put it there. Under Weston
+        # that waits for the companion (start_companion), whose window would land under the
+        # browser and hide the title bar it is moved by.
+        if self.wayland != "weston":
+            self.move_window(self.browser_window, x, y)
         wait_for(lambda: self.page_events("screen") or self.page_events("slide"),
                  WINDOW_WAIT_S * 2, "the practice page")
         if self.zoom != 100:
@@ -407,6 +531,20 @@ class Session:
     def activate_browser(self):
         """Brings the browser to the front and gives it the keyboard, as a click on its title
         bar would (the focus alone where no window manager runs)."""
+        if self.wayland == "weston":
+            # Weston grants no activation request of a program; its window switcher
+            # (Super+Tab on the compositor's keyboard) moves the focus as a user would.
+            def active():
+                out = subprocess.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"],
+                                     capture_output=True, text=True, env=self.env, timeout=15)
+                return out.stdout.split()[-1:] == [hex(int(self.browser_window))]
+            for _ in range(3):
+                if active():
+                    return
+                subprocess.run(["xdotool", "key", "super+Tab"], env=self.host_env,
+                               capture_output=True, timeout=15)
+                time.sleep(0.5)
+            return
         if self.wm != "none" or not self.private_display:
             self.xdotool("windowactivate", "--sync", self.browser_window, check=False)
         else:
@@ -472,9 +610,23 @@ class Session:
         # Beside the game, never over it: right of it, or on the first monitor when the game
         # is on the second.
         beside = 0 if self.browser_origin[0] > 0 else GAME_SIZE[0] + 16
-        self.xdotool("windowmove", self.companion_window, beside, 0, check=False)
+        self.move_window(self.companion_window, beside, 0)
         wait_for(lambda: abs(self.client_rect(self.companion_window)[0] - beside) <= 16,
                  WINDOW_WAIT_S, "the companion's window beside the game")
+        if self.wayland == "weston":
+            self.move_window(self.browser_window, *self.browser_origin)
+            wait_for(lambda: self.client_rect(self.browser_window)[0] <= 16, WINDOW_WAIT_S,
+                     "the browser at the screen's left edge")
+            # Weston keeps the release that ends a move, so XWayland still holds the button
+            # down (and the companion, seeing the user's button held, reads nothing): a click
+            # of the compositor's pointer on the companion's status line lets it go. The
+            # presses of the placing are not the play's.
+            x, y, _, height = self.client_rect(self.companion_window)
+            subprocess.run(["xdotool", "mousemove", str(x + 12), str(y + height - 6), "sleep",
+                            "0.2", "click", "1"], env=self.host_env, capture_output=True,
+                           timeout=15)
+            wait_for(lambda: len(self.clicks()) >= 3, WINDOW_WAIT_S, "the placing's presses")
+            self.ignored_presses = len(self.clicks())
         wait_for(lambda: self.companion_buttons(), WINDOW_WAIT_S, "the companion's button layout")
 
     def start(self, companion=True, extra_settings=None):
@@ -581,7 +733,9 @@ class Session:
             return None
         probe = self.build_dir / "tools" / "x11-probe" / "x11-probe"
         path = self.folder / name
-        subprocess.run([str(probe), "screenshot", str(path)], env=self.env,
+        # Rootless XWayland has no screen to read: a nested compositor's output is a window of
+        # the private Xvfb, at its top-left corner, one pixel for one.
+        subprocess.run([str(probe), "screenshot", str(path)], env=self.host_env,
                        capture_output=True, timeout=30)
         return path
 
@@ -992,6 +1146,9 @@ def play_autoplay(session, tool, hands, monitor_seconds, strategy="rules"):
 
     session.wait_for_game_found()
     session.click_companion_button(AUTOPLAY_BUTTON)
+    if session.wayland == "weston":
+        # The companion cannot bring the game to the front there: the player turns to it.
+        session.activate_browser()
     cpu1, t1 = cpu_seconds(pid), time.monotonic()
     session.wait_for_events("hand", max(1, hands // 2))
     session.screenshot("mid-game.bmp")
@@ -1018,7 +1175,8 @@ def run(args):
     folder = pathlib.Path(args.folder or tempfile.mkdtemp(prefix="zindle-practice-"))
     print(f"practice: session folder {folder}", flush=True)
     with Session(folder, build_dir, seed=args.seed, browser=args.browser, wm=args.wm,
-                 zoom=args.zoom, monitors=args.monitors, dpi=args.dpi) as session:
+                 zoom=args.zoom, monitors=args.monitors, dpi=args.dpi, wayland=args.wayland,
+                 private_display=True if args.wayland else None) as session:
         session.art = args.art
         if args.calibration:
             session.companion_args = ("--calibration", str(pathlib.Path(args.calibration).resolve()))
@@ -1077,6 +1235,9 @@ def main():
     parser.add_argument("--browser", choices=BROWSERS, default="chromium")
     parser.add_argument("--wm", choices=list(WINDOW_MANAGERS), default="openbox",
                         help="window manager of the private display")
+    parser.add_argument("--wayland", choices=WAYLAND_COMPOSITORS, default=None,
+                        help="a Wayland compositor nested in the private display, with the "
+                             "browser and the companion on its XWayland")
     parser.add_argument("--zoom", type=int, default=100,
                         help="page zoom in per cent, set before the companion starts")
     parser.add_argument("--monitors", type=int, choices=(1, 2), default=1,

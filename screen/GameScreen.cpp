@@ -578,7 +578,7 @@ bool GameScreen::StillThere(const Sighting& sighting) const {
     const int left = outer.left + sighting.found.x - templ->Width() / 2;
     const int top = outer.top + sighting.found.y - templ->Height() / 2;
     CxImage fresh;
-    if (!CaptureScreenRect(desktop_,
+    if (!CaptureWindowRect(desktop_, capture_.Window(),
                            {left, top, left + templ->Width() - 1, top + templ->Height() - 1},
                            fresh)) {
         return false;
@@ -595,7 +595,7 @@ bool GameScreen::LooksAsRead(const Rect& windowRect) const {
     }
     const Rect& outer = capture_.OuterRect();
     CxImage now;
-    if (!CaptureScreenRect(desktop_,
+    if (!CaptureWindowRect(desktop_, capture_.Window(),
                            {outer.left + windowRect.left, outer.top + windowRect.top,
                             outer.left + windowRect.right, outer.top + windowRect.bottom},
                            now) ||

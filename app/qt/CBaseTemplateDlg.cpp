@@ -598,13 +598,21 @@ void CBaseTemplateDlg::RemoveTrayIcon() {
 }
 
 void CBaseTemplateDlg::ShowXWaylandNoticeIfDue() {
-    if (!xwayland::ShouldShowNotice(waylandDisplay_, screen_.HasGameWindow(),
-                                    xwaylandNoticeShown_)) {
-        return;
+    if (xwayland::ShouldShowNotice(waylandDisplay_, screen_.HasGameWindow(),
+                                   xwaylandNoticeShown_)) {
+        xwaylandNoticeShown_ = true;
+        ShowNotice(xwayland::kNoticeTitle, xwayland::kNoticeText);
     }
-    xwaylandNoticeShown_ = true;
+    // Asked only once a game window is found: it costs a round trip to the X server.
+    if (screen_.HasGameWindow() && !noInputNoticeShown_ && !services_.desktop.CanSendInput()) {
+        noInputNoticeShown_ = true;
+        ShowNotice(xwayland::kNoInputTitle, xwayland::kNoInputText);
+    }
+}
+
+void CBaseTemplateDlg::ShowNotice(const char* title, const char* text) {
     // The status line keeps its own text; the notice goes to the log and the tray.
-    std::fprintf(stderr, "zindle: %s\n", xwayland::kNoticeText);
+    std::fprintf(stderr, "zindle: %s\n", text);
     if (trayIcon_ == nullptr || !QSystemTrayIcon::isSystemTrayAvailable() ||
         !QSystemTrayIcon::supportsMessages()) {
         return;
@@ -613,8 +621,7 @@ void CBaseTemplateDlg::ShowXWaylandNoticeIfDue() {
     // the window has gone to the tray meanwhile.
     const bool iconWasShown = trayIcon_->isVisible();
     trayIcon_->show();
-    trayIcon_->showMessage(QString::fromLatin1(xwayland::kNoticeTitle),
-                           QString::fromLatin1(xwayland::kNoticeText),
+    trayIcon_->showMessage(QString::fromLatin1(title), QString::fromLatin1(text),
                            QSystemTrayIcon::Information, kNoticeShownMs);
     if (!iconWasShown) {
         QTimer::singleShot(kNoticeShownMs, this, [this] {

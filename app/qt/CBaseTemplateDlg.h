@@ -161,6 +161,8 @@ private:
     void RemoveTrayIcon();
     void PumpMessages();
     void ShowXWaylandNoticeIfDue();
+    /// One line on stderr and a tray message, for the notices above.
+    void ShowNotice(const char* title, const char* text);
     std::filesystem::path SettingsFile() const;
 
     Services services_;
@@ -189,6 +191,7 @@ private:
     /// WAYLAND_DISPLAY at start-up; empty outside a Wayland session.
     std::string waylandDisplay_;
     bool xwaylandNoticeShown_ = false;
+    bool noInputNoticeShown_ = false;
     /// Values and stores the hands off this thread; none when no history is kept.
     std::unique_ptr<coach::HistoryWorker> historyWorker_;
     /// Why hands are not being stored right now; empty while they are.

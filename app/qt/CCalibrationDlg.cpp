@@ -251,8 +251,9 @@ void CCalibrationDlg::OnCapture() {
     if (ShowsOwnWindow(*outer)) {
         // What the screen shows with them, to see when the browser has painted over them.
         platform::Image24 before;
-        if (services_.desktop.Capture({outer->left, outer->top}, outer->right - outer->left + 1,
-                                      outer->bottom - outer->top + 1, before)) {
+        if (services_.desktop.CaptureWindow(captureWindow_, {outer->left, outer->top},
+                                            outer->right - outer->left + 1,
+                                            outer->bottom - outer->top + 1, before)) {
             beforeHiding_ = std::move(before);
         }
         std::vector<QWidget*> own = services_.ownWindows;
@@ -291,9 +292,9 @@ void CCalibrationDlg::OnCaptureTick() {
     const auto outer = services_.desktop.OuterRect(captureWindow_);
     platform::Image24 grab;
     // The window's outer rectangle taken inclusive, as the reader captures it.
-    if (!outer ||
-        !services_.desktop.Capture({outer->left, outer->top}, outer->right - outer->left + 1,
-                                   outer->bottom - outer->top + 1, grab)) {
+    if (!outer || !services_.desktop.CaptureWindow(captureWindow_, {outer->left, outer->top},
+                                                   outer->right - outer->left + 1,
+                                                   outer->bottom - outer->top + 1, grab)) {
         lastGrab_.reset();
         FinishCapture();
         return;

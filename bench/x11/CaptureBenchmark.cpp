@@ -1,8 +1,9 @@
 // Capture through the X11 port: MIT-SHM against plain XGetImage, beside a memcpy of the same
 // number of picture bytes as the floor. Uses $DISPLAY when set (--private-server forces
-// otherwise); without one it starts a private 1920x1080 Xvfb and ends it afterwards.
+// otherwise); without one it starts a private 1920x1080 Xvfb and ends it afterwards, with
+// xcompmgr redirecting its windows when --compositor is given.
 //
-//   x11_capture_bench [--private-server] [benchmark flags]
+//   x11_capture_bench [--private-server] [--compositor] [benchmark flags]
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -62,6 +63,57 @@ void Capture(benchmark::State& state, bool shared) {
 
 void BM_CaptureSharedMemory(benchmark::State& state) { Capture(state, true); }
 void BM_CaptureXGetImage(benchmark::State& state) { Capture(state, false); }
+
+// The same rectangle read from a window's own contents (CaptureWindow), as the reader reads the
+// game: a window of exactly that size at the screen's corner. The label names the source the
+// port chose: "window" on a plain server, "pixmap" under a compositing manager
+// (--compositor).
+void CaptureWindow(benchmark::State& state, bool shared) {
+    const int width = static_cast<int>(state.range(0));
+    const int height = static_cast<int>(state.range(1));
+    auto desktop = OpenDesktop(shared, state);
+    if (!desktop) {
+        return;
+    }
+    Display* display = XOpenDisplay(displayName.c_str());
+    if (display == nullptr) {
+        state.SkipWithError("XOpenDisplay failed");
+        return;
+    }
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = 0x336699;
+    const Window window =
+        XCreateWindow(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, window);
+    XSync(display, False);
+    Image24 image;
+    bool read = false;
+    for (int attempt = 0; attempt < 1000 && !read; ++attempt) {
+        read = desktop->CaptureWindow(window, {0, 0}, width, height, image);
+    }
+    if (!read) {
+        state.SkipWithError(desktop->LastError().c_str());
+    } else {
+        state.SetLabel(desktop->CaptureSource(window));
+        for (auto _ : state) {
+            if (!desktop->CaptureWindow(window, {0, 0}, width, height, image)) {
+                state.SkipWithError(desktop->LastError().c_str());
+                break;
+            }
+            benchmark::DoNotOptimize(image.bits.data());
+            benchmark::ClobberMemory();
+        }
+        state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(width) * height * 3);
+    }
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+
+void BM_CaptureWindowSharedMemory(benchmark::State& state) { CaptureWindow(state, true); }
+void BM_CaptureWindowXGetImage(benchmark::State& state) { CaptureWindow(state, false); }
 
 void MemcpyFloor(benchmark::State& state, std::size_t bytesPerPixel) {
     const std::size_t bytes =
@@ -156,8 +208,8 @@ void BM_ClickGate(benchmark::State& state) {
     }
     Image24 look;
     input::ClickBasis basis{id, *outer, [&] {
-                                return desktop->Capture({outer->left + 393, outer->top + 293}, 15,
-                                                        15, look)
+                                return desktop->CaptureWindow(
+                                           id, {outer->left + 393, outer->top + 293}, 15, 15, look)
                                            ? input::ClickRefusal::Passed
                                            : input::ClickRefusal::LandmarkLost;
                             }};
@@ -177,6 +229,8 @@ BENCHMARK(BM_ClickGate)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 BENCHMARK(BM_CaptureSharedMemory)->Apply(Sizes);
 BENCHMARK(BM_CaptureXGetImage)->Apply(Sizes);
+BENCHMARK(BM_CaptureWindowSharedMemory)->Apply(Sizes);
+BENCHMARK(BM_CaptureWindowXGetImage)->Apply(Sizes);
 BENCHMARK(BM_ConvertOnly)->Apply(Sizes);
 BENCHMARK(BM_MemcpyFloor)->Apply(Sizes);
 BENCHMARK(BM_MemcpyFloorServerPixels)->Apply(Sizes);
@@ -185,10 +239,14 @@ BENCHMARK(BM_MemcpyFloorServerPixels)->Apply(Sizes);
 
 int main(int argc, char** argv) {
     bool privateServer = false;
+    bool compositor = false;
     std::vector<char*> arguments;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--private-server") == 0) {
             privateServer = true;
+        } else if (std::strcmp(argv[i], "--compositor") == 0) {
+            privateServer = true;
+            compositor = true;
         } else {
             arguments.push_back(argv[i]);
         }
@@ -200,7 +258,8 @@ int main(int argc, char** argv) {
     const char* display = std::getenv("DISPLAY");
     if (privateServer || display == nullptr || *display == '\0') {
         std::string error;
-        server = x11test::XServer::Start({.width = 1920, .height = 1080}, error);
+        server = x11test::XServer::Start({.width = 1920, .height = 1080, .compositor = compositor},
+                                         error);
         if (!server) {
             std::cerr << "x11_capture_bench: " << error << "\n";
             return 1;

@@ -407,6 +407,8 @@ bool SimDesktop::IsButtonDown(platform::MouseButton button) const {
     return buttonsDown_[ButtonIndex(button)];
 }
 
+bool SimDesktop::CanSendInput() const { return inputReaches_; }
+
 bool SimDesktop::ButtonsSwapped() const {
     return buttonsSwapped_;
 }
@@ -592,6 +594,8 @@ void SimDesktop::SetCursorPos(Point screen) {
 void SimDesktop::PressUserButton(platform::MouseButton button, bool down) {
     buttonsDown_[ButtonIndex(button)] = down;
 }
+
+void SimDesktop::SetInputReaches(bool reaches) { inputReaches_ = reaches; }
 
 void SimDesktop::SetButtonsSwapped(bool swapped) {
     buttonsSwapped_ = swapped;

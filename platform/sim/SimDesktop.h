@@ -104,6 +104,7 @@ public:
     platform::Point CursorPos() const override;
     bool IsButtonDown(platform::MouseButton button) const override;
     bool ButtonsSwapped() const override;
+    bool CanSendInput() const override;
     platform::Size ScreenSize() const override;
     int Dpi() const override;
 
@@ -145,6 +146,8 @@ public:
     /// The user presses or releases a physical button: not recorded as synthetic input.
     void PressUserButton(platform::MouseButton button, bool down);
     void SetButtonsSwapped(bool swapped);
+    /// Whether synthesised input can reach the windows (CanSendInput); true at start.
+    void SetInputReaches(bool reaches);
     /// Everything sent through MovePointer, SendButton and SendKey, oldest first.
     const std::vector<InputEvent>& RecordedInput() const;
     /// The button-down events of RecordedInput(), with where they landed.
@@ -196,6 +199,7 @@ private:
     platform::Point cursor_;
     std::array<bool, 3> buttonsDown_{};
     bool buttonsSwapped_ = false;
+    bool inputReaches_ = true;
     std::vector<InputEvent> recorded_;
     std::function<void(const InputEvent&)> inputListener_;
     const platform::Clock* clock_ = nullptr;

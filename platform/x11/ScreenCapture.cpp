@@ -1,6 +1,7 @@
 #include "platform/x11/ScreenCapture.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -139,10 +140,32 @@ ScreenCapture::ScreenCapture(Display* display, bool useSharedMemory)
       depth_(DefaultDepth(display, DefaultScreen(display))) {
     visualUsable_ = visual_->c_class == TrueColor && (depth_ == 24 || depth_ == 32);
     useShm_ = useSharedMemory && XShmQueryExtension(display_) == True;
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    // NameWindowPixmap came with version 0.2.
+    hasComposite_ = XCompositeQueryExtension(display_, &eventBase, &errorBase) == True &&
+                    XCompositeQueryVersion(display_, &major, &minor) != 0 &&
+                    (major > 0 || minor >= 2);
     shmInfo_.shmid = -1;
 }
 
 ScreenCapture::~ScreenCapture() { ReleaseShm(); }
+
+bool ScreenCapture::CheckSize(int width, int height, Image24& out) {
+    if (width <= 0 || height <= 0) {
+        lastError_ =
+            "capture size " + std::to_string(width) + "x" + std::to_string(height) + " is empty";
+    } else if (width > kMaxSide || height > kMaxSide) {
+        lastError_ = "capture size " + std::to_string(width) + "x" + std::to_string(height) +
+                     " exceeds " + std::to_string(kMaxSide);
+    } else {
+        return true;
+    }
+    out = Image24{};
+    return false;
+}
 
 bool ScreenCapture::Capture(Point topLeft, int width, int height, Image24& out) {
     auto fail = [&](std::string why) {
@@ -150,13 +173,8 @@ bool ScreenCapture::Capture(Point topLeft, int width, int height, Image24& out) 
         out = Image24{};
         return false;
     };
-    if (width <= 0 || height <= 0) {
-        return fail("capture size " + std::to_string(width) + "x" + std::to_string(height) +
-                    " is empty");
-    }
-    if (width > kMaxSide || height > kMaxSide) {
-        return fail("capture size " + std::to_string(width) + "x" + std::to_string(height) +
-                    " exceeds " + std::to_string(kMaxSide));
+    if (!CheckSize(width, height, out)) {
+        return false;
     }
     if (!visualUsable_) {
         return fail("screen visual is not 24/32-bit TrueColor (depth " +
@@ -241,11 +259,7 @@ ScreenCapture::CaptureOutcome ScreenCapture::CaptureClipped(Point topLeft, int w
     const int grabWidth = static_cast<int>(right - left);
     const int grabHeight = static_cast<int>(bottom - top);
     XImage* image = nullptr;
-    bool grabbed = false;
-    if (useShm_) {
-        grabbed = GrabShm(grabX, grabY, grabWidth, grabHeight, image);
-    }
-    if (!grabbed && !GrabPlain(grabX, grabY, grabWidth, grabHeight, image)) {
+    if (!Grab(root_, visual_, depth_, grabX, grabY, grabWidth, grabHeight, image)) {
         return CaptureOutcome::Refused;
     }
     ConvertXImage(*image, *visual_, grabX - topLeft.x, grabY - topLeft.y, out);
@@ -255,15 +269,233 @@ ScreenCapture::CaptureOutcome ScreenCapture::CaptureClipped(Point topLeft, int w
     return CaptureOutcome::Done;
 }
 
-bool ScreenCapture::GrabShm(int x, int y, int width, int height, XImage*& image) {
-    if (!PrepareShmImage(width, height)) {
+ScreenCapture::Source ScreenCapture::SourceFor(Window window) const {
+    return choice_.window == window ? choice_.source : Source::NotChosen;
+}
+
+bool ScreenCapture::CaptureWindow(Window window, Point topLeft, int width, int height,
+                                  Image24& out) {
+    if (!CheckSize(width, height, out)) {
+        return false;
+    }
+    auto fail = [&] {
+        out = Image24{};
+        return false;
+    };
+    if (window == 0 || window == root_) {
+        lastError_ = "no window to read";
+        return fail();
+    }
+    // The window itself first: a window manager may keep the frame of a window that has
+    // gone for a while (to fade it out), and its pixmap then holds the last picture.
+    Frame frame;
+    switch (Locate(window, frame)) {
+        case Located::Gone:
+            choice_ = Choice{};
+            return fail();
+        case Located::NotShown:
+            // Nothing of an unmapped window is on the screen; its last pixmap would be stale.
+            return fail();
+        case Located::Shown:
+            break;
+    }
+    // The frame the window was read from last time, unless it has gone (a window manager
+    // that reparented the window, or ended).
+    // A window nothing reparented is its own frame, located just above.
+    bool known = choice_.window == window && choice_.source != Source::NotChosen &&
+                 (choice_.frame == window || Locate(choice_.frame, frame) == Located::Shown);
+    if (known && ReadFrame(frame, choice_.source, topLeft, width, height, out)) {
+        return true;
+    }
+    // First read of this window, or its source failed (a compositing manager that stopped
+    // or started, a window that left the screen): choose again.
+    choice_ = Choice{};
+    bool gone = false;
+    const Window frameWindow = FrameOf(window, gone);
+    if (gone || (frameWindow != window && Locate(frameWindow, frame) != Located::Shown)) {
+        return fail();
+    }
+    std::string why;
+    for (const Source source :
+         {Source::CompositePixmap, Source::WindowContents, Source::RootWindow}) {
+        if (ReadFrame(frame, source, topLeft, width, height, out)) {
+            choice_ = Choice{window, frame.window, source};
+            return true;
+        }
+        why += (why.empty() ? "" : "; ") + lastError_;
+        // A window that vanished between two reads is not read through the root window.
+        Frame now;
+        if (Locate(window, now) != Located::Shown ||
+            Locate(frame.window, frame) != Located::Shown) {
+            break;
+        }
+    }
+    lastError_ = why;
+    return fail();
+}
+
+Window ScreenCapture::FrameOf(Window window, bool& gone) {
+    // The ancestor just below the root: the window manager's frame, or the window itself
+    // when nothing reparented it. Bounded, like every walk of the tree.
+    constexpr int kMaxDepth = 64;
+    Window current = window;
+    for (int depth = 0; depth < kMaxDepth; ++depth) {
+        Window rootReturn = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        XErrorTrap trap(display_);
+        const Status status =
+            XQueryTree(display_, current, &rootReturn, &parent, &children, &count);
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (trap.Finish() != 0 || status == 0) {
+            lastError_ = trap.Finish() != 0 ? trap.Describe("XQueryTree")
+                                            : "XQueryTree failed: the window is gone";
+            gone = true;
+            return 0;
+        }
+        if (parent == rootReturn || parent == 0) {
+            return current;
+        }
+        current = parent;
+    }
+    return current;
+}
+
+ScreenCapture::Located ScreenCapture::Locate(Window frame, Frame& where) {
+    XWindowAttributes attributes{};
+    XErrorTrap trap(display_);
+    const Status status = XGetWindowAttributes(display_, frame, &attributes);
+    if (trap.Finish() != 0 || status == 0) {
+        lastError_ = trap.Finish() != 0 ? trap.Describe("XGetWindowAttributes")
+                                        : "XGetWindowAttributes failed: the window is gone";
+        return Located::Gone;
+    }
+    if (attributes.map_state != IsViewable) {
+        lastError_ = "the window is not shown";
+        return Located::NotShown;
+    }
+    // A frame is a child of the root, so its position is in screen coordinates.
+    where.window = frame;
+    where.visual = attributes.visual;
+    where.depth = attributes.depth;
+    where.border = attributes.border_width;
+    where.inside = {attributes.x + attributes.border_width, attributes.y + attributes.border_width,
+                    attributes.x + attributes.border_width + attributes.width,
+                    attributes.y + attributes.border_width + attributes.height};
+    return Located::Shown;
+}
+
+bool ScreenCapture::ReadFrame(const Frame& frame, Source source, Point topLeft, int width,
+                              int height, Image24& out) {
+    if (source == Source::RootWindow) {
+        return Capture(topLeft, width, height, out);
+    }
+    const bool usable = frame.visual != nullptr && frame.visual->c_class == TrueColor &&
+                        (frame.depth == 24 || frame.depth == 32);
+    if (!usable) {
+        lastError_ =
+            "window visual is not 24/32-bit TrueColor (depth " + std::to_string(frame.depth) + ")";
+        return false;
+    }
+    if (source == Source::CompositePixmap && !hasComposite_) {
+        lastError_ = "no Composite extension";
+        return false;
+    }
+    // The part of the rectangle the window covers; for a window read also only the part on
+    // the screen, the only part the server answers for.
+    long left = std::max<long>(topLeft.x, frame.inside.left);
+    long top = std::max<long>(topLeft.y, frame.inside.top);
+    long right = std::min<long>(static_cast<long>(topLeft.x) + width, frame.inside.right);
+    long bottom = std::min<long>(static_cast<long>(topLeft.y) + height, frame.inside.bottom);
+    if (source == Source::WindowContents) {
+        // Asked again when the window reaches past the size known: the screen may have grown.
+        if ((!screenKnown_ || right > screenWidth_ || bottom > screenHeight_) &&
+            !RefreshScreenSize()) {
+            return false;
+        }
+        left = std::max<long>(left, 0);
+        top = std::max<long>(top, 0);
+        right = std::min<long>(right, screenWidth_);
+        bottom = std::min<long>(bottom, screenHeight_);
+    }
+    out.width = width;
+    out.height = height;
+    out.stride = StrideFor(width);
+    out.bits.resize(static_cast<std::size_t>(out.stride) * height);
+    const bool whole =
+        left == topLeft.x && top == topLeft.y && right - left == width && bottom - top == height;
+    if (!whole) {
+        std::fill(out.bits.begin(), out.bits.end(), std::uint8_t{0});
+    } else if (out.stride != width * 3) {
+        for (int y = 0; y < height; ++y) {
+            std::memset(out.bits.data() + static_cast<std::size_t>(y) * out.stride + width * 3, 0,
+                        static_cast<std::size_t>(out.stride - width * 3));
+        }
+    }
+    if (left >= right || top >= bottom) {
+        return true;  // the rectangle holds nothing of the window
+    }
+
+    Drawable drawable = frame.window;
+    // A window pixmap includes the border; a window's own coordinates start inside it.
+    int offset = 0;
+    if (source == Source::CompositePixmap) {
+        XErrorTrap trap(display_);
+        const Pixmap pixmap = XCompositeNameWindowPixmap(display_, frame.window);
+        if (trap.Finish() != 0) {
+            // BadMatch: nothing redirects this window, so it has no pixmap of its own.
+            lastError_ = trap.Describe("XCompositeNameWindowPixmap");
+            return false;
+        }
+        drawable = pixmap;
+        offset = frame.border;
+    }
+    const int grabX = static_cast<int>(left - frame.inside.left) + offset;
+    const int grabY = static_cast<int>(top - frame.inside.top) + offset;
+    XImage* image = nullptr;
+    const bool grabbed =
+        Grab(drawable, frame.visual, frame.depth, grabX, grabY, static_cast<int>(right - left),
+             static_cast<int>(bottom - top), image);
+    if (source == Source::CompositePixmap) {
+        XFreePixmap(display_, drawable);
+    }
+    if (!grabbed) {
+        return false;
+    }
+    ConvertXImage(*image, *frame.visual, static_cast<int>(left - topLeft.x),
+                  static_cast<int>(top - topLeft.y), out);
+    if (image != shmImage_) {
+        XDestroyImage(image);
+    }
+    return true;
+}
+
+bool ScreenCapture::Grab(Drawable drawable, Visual* visual, int depth, int x, int y, int width,
+                         int height, XImage*& image) {
+    // A small rectangle (a click's fresh look) goes by plain XGetImage: through the one
+    // segment it would replace the segment of the whole-window reads it alternates with, and
+    // each new segment costs its creation and a page fault per page on both sides.
+    const bool small = static_cast<long>(width) * height < kShmMinPixels;
+    if (useShm_ && !small && GrabShm(drawable, visual, depth, x, y, width, height, image)) {
+        return true;
+    }
+    return GrabPlain(drawable, x, y, width, height, image);
+}
+
+bool ScreenCapture::GrabShm(Drawable drawable, Visual* visual, int depth, int x, int y, int width,
+                            int height, XImage*& image) {
+    if (!PrepareShmImage(visual, depth, width, height)) {
         return false;
     }
     XErrorTrap trap(display_);
-    const Bool status = XShmGetImage(display_, root_, shmImage_, x, y, AllPlanes);
+    const Bool status = XShmGetImage(display_, drawable, shmImage_, x, y, AllPlanes);
     const int error = trap.Finish();
-    if (error == BadMatch) {
-        // The rectangle is not on the screen (any more): not a fault of shared memory.
+    if (error == BadMatch || error == BadDrawable || error == BadWindow) {
+        // The rectangle is not on the screen (any more), the window is not redirected or has
+        // just gone: not a fault of shared memory.
         lastError_ = trap.Describe("XShmGetImage");
         return false;
     }
@@ -275,9 +507,10 @@ bool ScreenCapture::GrabShm(int x, int y, int width, int height, XImage*& image)
     return true;
 }
 
-bool ScreenCapture::GrabPlain(int x, int y, int width, int height, XImage*& image) {
+bool ScreenCapture::GrabPlain(Drawable drawable, int x, int y, int width, int height,
+                              XImage*& image) {
     XErrorTrap trap(display_);
-    image = XGetImage(display_, root_, x, y, static_cast<unsigned>(width),
+    image = XGetImage(display_, drawable, x, y, static_cast<unsigned>(width),
                       static_cast<unsigned>(height), AllPlanes, ZPixmap);
     if (trap.Finish() != 0 || image == nullptr) {
         if (image != nullptr) {
@@ -290,16 +523,17 @@ bool ScreenCapture::GrabPlain(int x, int y, int width, int height, XImage*& imag
     return true;
 }
 
-bool ScreenCapture::PrepareShmImage(int width, int height) {
-    if (shmImage_ != nullptr && shmImage_->width == width && shmImage_->height == height) {
+bool ScreenCapture::PrepareShmImage(Visual* visual, int depth, int width, int height) {
+    if (shmImage_ != nullptr && shmImage_->width == width && shmImage_->height == height &&
+        shmImage_->depth == depth) {
         return true;
     }
     // The image header is client-side only; the segment behind it is kept while it is big
     // enough.
     ReleaseShmImage();
-    shmImage_ = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap,
-                                nullptr, &shmInfo_, static_cast<unsigned>(width),
-                                static_cast<unsigned>(height));
+    shmImage_ =
+        XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &shmInfo_,
+                        static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (shmImage_ == nullptr) {
         DisableShm("XShmCreateImage failed");
         return false;

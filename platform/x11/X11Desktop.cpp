@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <unistd.h>
@@ -788,10 +789,74 @@ bool X11Desktop::Capture(Point topLeft, int width, int height, Image24& out) con
     return true;
 }
 
+bool X11Desktop::CaptureWindow(WindowId window, Point topLeft, int width, int height,
+                               Image24& out) const {
+    const std::optional<Window> xWindow = ToXWindow(window);
+    if (!xWindow) {
+        out = Image24{};
+        Remember("no window to read");
+        return false;
+    }
+    if (!capture_->CaptureWindow(*xWindow, topLeft, width, height, out)) {
+        Remember(capture_->LastError());
+        return false;
+    }
+    return true;
+}
+
+std::string X11Desktop::CaptureSource(WindowId window) const {
+    const std::optional<Window> xWindow = ToXWindow(window);
+    if (!xWindow) {
+        return {};
+    }
+    switch (capture_->SourceFor(*xWindow)) {
+        case ScreenCapture::Source::CompositePixmap:
+            return "pixmap";
+        case ScreenCapture::Source::WindowContents:
+            return "window";
+        case ScreenCapture::Source::RootWindow:
+            return "root";
+        case ScreenCapture::Source::NotChosen:
+            break;
+    }
+    return {};
+}
+
 // --- input -------------------------------------------------------------------------------
 
-void X11Desktop::MovePointer(Point screen) {
+bool X11Desktop::CanSendInput() const {
     if (!hasXTest_) {
+        return false;
+    }
+    // XTEST's own devices are always listed; the events it makes go through the server's
+    // input devices, and rootless XWayland has none until its compositor gives it a seat
+    // (then "xwayland-pointer:N"). A server with no pointer of its own gets no clicks.
+    int count = 0;
+    XErrorTrap trap(display_);
+    XDeviceInfo* devices = XListInputDevices(display_, &count);
+    bool pointer = false;
+    for (int i = 0; devices != nullptr && i < count; ++i) {
+        const XDeviceInfo& device = devices[i];
+        const std::string name = device.name != nullptr ? device.name : "";
+        if (device.use == IsXExtensionPointer && name.find("XTEST") == std::string::npos) {
+            pointer = true;
+        }
+    }
+    if (devices != nullptr) {
+        XFreeDeviceList(devices);
+    }
+    if (trap.Finish() != 0) {
+        Remember(trap.Describe("XListInputDevices"));
+        return false;
+    }
+    if (!pointer) {
+        Remember("no pointer device on the X server but XTEST's (XWayland without a seat?)");
+    }
+    return pointer;
+}
+
+void X11Desktop::MovePointer(Point screen) {
+    if (!CanSendInput()) {
         return;
     }
     XTestFakeMotionEvent(display_, DefaultScreen(display_), screen.x, screen.y, CurrentTime);
@@ -814,7 +879,7 @@ unsigned PhysicalButtonNumber(MouseButton button) {
 }  // namespace
 
 void X11Desktop::SendButton(MouseButton button, bool down) {
-    if (!hasXTest_) {
+    if (!CanSendInput()) {
         return;
     }
     XTestFakeButtonEvent(display_, PhysicalButtonNumber(button), down ? True : False,
@@ -823,7 +888,7 @@ void X11Desktop::SendButton(MouseButton button, bool down) {
 }
 
 void X11Desktop::SendKey(Key key, bool down) {
-    if (!hasXTest_) {
+    if (!CanSendInput()) {
         return;
     }
     const KeySym keysym = key == Key::Control ? XK_Control_L : XK_0;

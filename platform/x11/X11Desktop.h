@@ -67,7 +67,15 @@ public:
     bool IsOwnWindow(WindowId window) const override;
 
     bool Capture(Point topLeft, int width, int height, Image24& out) const override;
+    /// Reads the window's own contents (ScreenCapture::CaptureWindow): the Composite pixmap of
+    /// its top-level window where it is redirected, the window itself otherwise, the screen
+    /// only where neither can be read.
+    bool CaptureWindow(WindowId window, Point topLeft, int width, int height,
+                       Image24& out) const override;
 
+    /// False without XTEST, and where no pointer device but XTEST's own exists: XWayland
+    /// with no seat from its compositor ends itself on the first synthesised event.
+    bool CanSendInput() const override;
     void MovePointer(Point screen) override;
     void SendButton(MouseButton button, bool down) override;
     void SendKey(Key key, bool down) override;
@@ -89,6 +97,9 @@ public:
     std::uint64_t UnexpectedErrors() const;
     /// Whether captures currently go through shared memory.
     bool UsesSharedMemory() const;
+    /// Where the window's pixels came from at its last CaptureWindow: "pixmap", "window",
+    /// "root", or "" when it has not been read since its last failure.
+    std::string CaptureSource(WindowId window) const;
     /// Whether an EWMH window manager is running right now.
     bool HasWindowManager() const;
 

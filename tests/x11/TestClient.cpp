@@ -7,10 +7,15 @@ namespace x11test {
 std::unique_ptr<TestClient> TestClient::Start(const XServer& server,
                                               const std::vector<std::string>& arguments,
                                               std::string& error) {
+    return Start(server.DisplayName(), arguments, error);
+}
+
+std::unique_ptr<TestClient> TestClient::Start(const std::string& displayName,
+                                              const std::vector<std::string>& arguments,
+                                              std::string& error) {
     std::vector<std::string> argv{ZINDLE_X11_TEST_CLIENT};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    auto process =
-        ChildProcess::Start(argv, {"DISPLAY=" + server.DisplayName()}, false, -1, error);
+    auto process = ChildProcess::Start(argv, {"DISPLAY=" + displayName}, false, -1, error);
     if (!process) {
         return nullptr;
     }

@@ -19,6 +19,10 @@ public:
     static std::unique_ptr<TestClient> Start(const XServer& server,
                                              const std::vector<std::string>& arguments,
                                              std::string& error);
+    /// The same on a display given by name (":N"), such as an XWayland server's.
+    static std::unique_ptr<TestClient> Start(const std::string& displayName,
+                                             const std::vector<std::string>& arguments,
+                                             std::string& error);
 
     platform::WindowId Window() const { return window_; }
     platform::WindowId Child() const { return child_; }

@@ -60,6 +60,27 @@ bool WindowManagerFramesWindows(Display* display) {
     return framed;
 }
 
+// A compositing manager announces itself by owning the _NET_WM_CM_S<screen> selection.
+bool CompositorRunning(Display* display) {
+    const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+    const Atom selection = XInternAtom(display, name.c_str(), False);
+    return XGetSelectionOwner(display, selection) != None;
+}
+
+bool WaitForCompositor(const std::string& displayName) {
+    Display* probe = XOpenDisplay(displayName.c_str());
+    if (probe == nullptr) {
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    bool running = false;
+    while (!(running = CompositorRunning(probe)) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kPollStep);
+    }
+    XCloseDisplay(probe);
+    return running;
+}
+
 }  // namespace
 
 std::unique_ptr<XServer> XServer::Start(const Config& config, std::string& error) {
@@ -94,6 +115,17 @@ std::unique_ptr<XServer> XServer::Start(const Config& config, std::string& error
         XSync(resources, False);
         XCloseDisplay(resources);
     }
+    if (config.compositor) {
+        server->compositor_ =
+            ChildProcess::Start({"xcompmgr"}, {"DISPLAY=" + server->displayName_}, true, -1, error);
+        if (!server->compositor_) {
+            return nullptr;
+        }
+        if (!WaitForCompositor(server->displayName_)) {
+            error = "xcompmgr did not start on " + server->displayName_;
+            return nullptr;
+        }
+    }
     if (!config.windowManager) {
         return server;
     }
@@ -122,9 +154,17 @@ std::unique_ptr<XServer> XServer::Start(const Config& config, std::string& error
 }
 
 XServer::~XServer() {
-    // The window manager first: it is a client of the server.
+    // The window manager and the compositor first: they are clients of the server.
     windowManager_.reset();
+    compositor_.reset();
     server_.reset();
+}
+
+void XServer::StopCompositor() {
+    if (compositor_) {
+        compositor_->Stop();
+        compositor_.reset();
+    }
 }
 
 void XServer::KillServer() {

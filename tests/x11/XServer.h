@@ -20,6 +20,9 @@ public:
         bool fontDpi = false;
         int width = 1280;
         int height = 1024;
+        /// Also run xcompmgr, a compositing manager: every top-level window is redirected off
+        /// screen and composited, as under a desktop with effects.
+        bool compositor = false;
     };
 
     static std::unique_ptr<XServer> Start(const Config& config, std::string& error);
@@ -30,6 +33,8 @@ public:
     const Config& Settings() const { return config_; }
     /// Ends the X server at once, as a crash would.
     void KillServer();
+    /// Ends the compositing manager (when one runs); the server unredirects its windows.
+    void StopCompositor();
 
 private:
     XServer() = default;
@@ -37,6 +42,7 @@ private:
     std::string displayName_;
     std::optional<ChildProcess> server_;
     std::optional<ChildProcess> windowManager_;
+    std::optional<ChildProcess> compositor_;
 };
 
 }  // namespace x11test

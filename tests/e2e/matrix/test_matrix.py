@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The companion plays five hands by AutoPlay on the desktops players have: two browsers, five
-window managers (none among them), the page zoomed before the companion starts, and a display
-of two monitors with the browser on the second.
+window managers (none among them), Wayland compositors with the browser under XWayland, the
+page zoomed before the companion starts, and a display of two monitors with the browser on the
+second.
 
 usage: test_matrix.py BUILD_DIR [CELL ...]
 
@@ -27,7 +28,9 @@ HANDS = 5
 FIRST_SEED = 11  # each cell deals its own game: FIRST_SEED + its place in CELLS
 MONITOR_SECONDS = 5
 
-# name: (browser, window manager, zoom before the companion starts, monitors[, DPI])
+# name: (browser, window manager, zoom before the companion starts, monitors[, DPI]); a window
+# manager "wayland:NAME" is the Wayland compositor NAME nested in the private display, with the
+# browser and the companion on its XWayland.
 CELLS = {
     "chromium-openbox": ("chromium", "openbox", 100, 1),
     "firefox-xfwm4": ("firefox", "xfwm4", 100, 1),
@@ -40,9 +43,14 @@ CELLS = {
     "firefox-xfwm4-zoom150": ("firefox", "xfwm4", 150, 1),
     "chromium-openbox-two-monitors": ("chromium", "openbox", 100, 2),
     "chromium-openbox-dpi144": ("chromium", "openbox", 100, 1, 144),
+    "chromium-weston-wayland": ("chromium", "wayland:weston", 100, 1),
+    "firefox-mutter-wayland": ("firefox", "wayland:mutter", 100, 1),
+    "chromium-kwin-wayland": ("chromium", "wayland:kwin", 100, 1),
 }
 NEEDED = {"chromium": "chromium", "firefox": "firefox-esr", "openbox": "openbox",
-          "xfwm4": "xfwm4", "mutter": "mutter", "kwin": "kwin_x11"}
+          "xfwm4": "xfwm4", "mutter": "mutter", "kwin": "kwin_x11",
+          "wayland:weston": "weston", "wayland:mutter": "mutter",
+          "wayland:kwin": "kwin_wayland"}
 
 
 class Failure(AssertionError):
@@ -52,19 +60,22 @@ class Failure(AssertionError):
 def run_cell(build_dir, name):
     browser, wm, zoom, monitors, *rest = CELLS[name]
     dpi = rest[0] if rest else 96
+    wayland = wm.split(":", 1)[1] if wm.startswith("wayland:") else None
     seed = FIRST_SEED + list(CELLS).index(name)
     folder = build_dir / "e2e-runs" / f"matrix-{name}"
     shutil.rmtree(folder, ignore_errors=True)
     tool = build_dir / "tools" / "zindle-tool" / "zindle-tool"
     with practice.Session(folder, build_dir, seed=seed, private_display=True, browser=browser,
-                          wm=wm, zoom=zoom, monitors=monitors, dpi=dpi) as session:
+                          wm="none" if wayland else wm, zoom=zoom, monitors=monitors, dpi=dpi,
+                          wayland=wayland) as session:
         session.start()
         # The page showed the zoom before the companion came (start() waits for it).
         zoom_before = session.page_zoom()
         session.browser_rect = session.client_rect(session.browser_window)
         session.companion_rect = session.client_rect(session.companion_window)
         summary = practice.play_autoplay(session, tool, HANDS, MONITOR_SECONDS)
-        summary.update(browser=browser, wm=wm, zoom=zoom_before, monitors=monitors, dpi=dpi,
+        summary.update(browser=browser, wm=f"{wayland} (Wayland)" if wayland else wm,
+                       zoom=zoom_before, monitors=monitors, dpi=dpi,
                        games_expected=session.games_expected)
     problems = []
     if summary["hands"] != HANDS:

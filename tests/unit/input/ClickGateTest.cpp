@@ -167,6 +167,10 @@ const GateCase kGateCases[] = {
      [](Desk& d) { d.basis.confirm = [] { return ClickRefusal::TargetChanged; }; },
      {400, 300},
      ClickRefusal::TargetChanged},
+    {"input_reaches_no_window",
+     [](Desk& d) { d.desktop.SetInputReaches(false); },
+     {400, 300},
+     ClickRefusal::NoInput},
 };
 
 INSTANTIATE_TEST_SUITE_P(Gate, ClickGateCases, ::testing::ValuesIn(kGateCases),
