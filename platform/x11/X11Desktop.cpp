@@ -405,6 +405,20 @@ Window X11Desktop::TopLevelOf(Window window) const {
 }
 
 bool X11Desktop::HasWindowManager() const {
+    // The manager's check window names itself while the manager runs, and goes with it: the
+    // one found last time answers in one request; only when it no longer does is the root
+    // asked which window it is now.
+    const auto namesItself = [this](unsigned long window) {
+        std::vector<unsigned long> self;
+        return window != None &&
+               ReadCardinals(static_cast<Window>(window), atoms_->supportingWmCheck, XA_WINDOW,
+                             1, self) == Lookup::Found &&
+               !self.empty() && self[0] == window;
+    };
+    if (namesItself(wmCheckWindow_)) {
+        return true;
+    }
+    wmCheckWindow_ = None;
     std::vector<unsigned long> check;
     if (ReadCardinals(root_, atoms_->supportingWmCheck, XA_WINDOW, 1, check) != Lookup::Found ||
         check.empty() || check[0] == None) {
@@ -412,10 +426,11 @@ bool X11Desktop::HasWindowManager() const {
     }
     // A window manager that died leaves the root's property behind; its check window must
     // still exist and point at itself.
-    std::vector<unsigned long> self;
-    return ReadCardinals(static_cast<Window>(check[0]), atoms_->supportingWmCheck, XA_WINDOW,
-                         1, self) == Lookup::Found &&
-           !self.empty() && self[0] == check[0];
+    if (!namesItself(check[0])) {
+        return false;
+    }
+    wmCheckWindow_ = check[0];
+    return true;
 }
 
 // --- windows -----------------------------------------------------------------------------

@@ -151,6 +151,8 @@ private:
     std::unique_ptr<ScreenCapture> capture_;
     bool hasXTest_ = false;
     mutable std::string lastError_;
+    /// The window manager's check window as last found (None: ask the root).
+    mutable unsigned long wmCheckWindow_ = 0;
 };
 
 }  // namespace platform::x11

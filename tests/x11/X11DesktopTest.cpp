@@ -455,6 +455,48 @@ TEST_P(X11DesktopTest, ClickArrivesAtExactlyThePointAndPointerComesBack) {
     }
 }
 
+// Window managers are replaced and restarted while the companion runs: the one that went is
+// no longer believed in, the next one is found.
+TEST_P(X11DesktopTest, AWindowManagerThatGoesAndComesIsNoticed) {
+    if (GetParam()) {
+        GTEST_SKIP() << "stands in for a window manager on the bare server";
+    }
+    Display* display = **probe_;
+    const Window root = DefaultRootWindow(display);
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const Atom stacking = XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False);
+    // Unmapped, so only a manager's list names it.
+    Window listed = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+    XChangeProperty(display, root, stacking, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&listed), 1);
+    const auto startManager = [&] {
+        Window own = XCreateSimpleWindow(display, root, 0, 0, 1, 1, 0, 0, 0);
+        XChangeProperty(display, own, check, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&own), 1);
+        XChangeProperty(display, root, check, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&own), 1);
+        XSync(display, False);
+        return own;
+    };
+    const std::vector<WindowId> managed{static_cast<WindowId>(listed)};
+
+    const Window first = startManager();
+    EXPECT_EQ(desktop_->TopLevelWindows(), managed);
+    EXPECT_EQ(desktop_->TopLevelWindows(), managed);
+    XDestroyWindow(display, first);  // died; the root's property stays behind
+    XSync(display, False);
+    EXPECT_TRUE(desktop_->TopLevelWindows().empty());
+    const Window second = startManager();
+    EXPECT_EQ(desktop_->TopLevelWindows(), managed);
+
+    XDeleteProperty(display, root, check);
+    XDeleteProperty(display, root, stacking);
+    XDestroyWindow(display, second);
+    XDestroyWindow(display, listed);
+    XSync(display, False);
+    EXPECT_TRUE(desktop_->TopLevelWindows().empty());
+}
+
 TEST_P(X11DesktopTest, SwappedButtonsAreReportedAndMapPhysicalToLogical) {
     auto client = StartClient({"--x", "120", "--y", "90"});
     ASSERT_TRUE(client);
