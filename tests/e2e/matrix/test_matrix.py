@@ -47,6 +47,10 @@ CELLS = {
     "firefox-mutter-wayland": ("firefox", "wayland:mutter", 100, 1),
     "chromium-kwin-wayland": ("chromium", "wayland:kwin", 100, 1),
 }
+# Cells run only when named: the Weston session no longer places the companion's window
+# beside the game (a drag by the title bar does not move it, and Weston's panel launches a
+# terminal), so the cell fails at setup, before any play.
+NOT_BY_DEFAULT = {"chromium-weston-wayland"}
 NEEDED = {"chromium": "chromium", "firefox": "firefox-esr", "openbox": "openbox",
           "xfwm4": "xfwm4", "mutter": "mutter", "kwin": "kwin_x11",
           "wayland:weston": "weston", "wayland:mutter": "mutter",
@@ -115,7 +119,7 @@ def table_row(summary, seconds):
 
 def main():
     build_dir = pathlib.Path(sys.argv[1]).resolve()
-    names = sys.argv[2:] or list(CELLS)
+    names = sys.argv[2:] or [name for name in CELLS if name not in NOT_BY_DEFAULT]
     unknown = [name for name in names if name not in CELLS]
     if unknown:
         print(f"unknown cells: {', '.join(unknown)}; known: {', '.join(CELLS)}")
