@@ -47,9 +47,9 @@ CELLS = {
     "firefox-mutter-wayland": ("firefox", "wayland:mutter", 100, 1),
     "chromium-kwin-wayland": ("chromium", "wayland:kwin", 100, 1),
 }
-# Cells run only when named: the Weston session no longer places the companion's window
-# beside the game (a drag by the title bar does not move it, and Weston's panel launches a
-# terminal), so the cell fails at setup, before any play.
+# Cells run only when named: in about one run of three the Weston session fails to place the
+# companion's window beside the game (the drag by its title bar does not move it, and Weston's
+# panel launches a terminal), and the cell fails at setup, before any play.
 NOT_BY_DEFAULT = {"chromium-weston-wayland"}
 NEEDED = {"chromium": "chromium", "firefox": "firefox-esr", "openbox": "openbox",
           "xfwm4": "xfwm4", "mutter": "mutter", "kwin": "kwin_x11",
