@@ -24,8 +24,8 @@ std::string GameReturnsText(const GameReturns& returns) {
     return text;
 }
 
-GameReturnsWorker::GameReturnsWorker(unsigned threads)
-    : threads_(std::max(1u, threads)), thread_([this] { Run(); }) {}
+GameReturnsWorker::GameReturnsWorker(unsigned threads, GameReturnsComputation compute)
+    : threads_(std::max(1u, threads)), compute_(std::move(compute)), thread_([this] { Run(); }) {}
 
 GameReturnsWorker::~GameReturnsWorker() {
     {
@@ -67,7 +67,7 @@ void GameReturnsWorker::Run() {
             }
             table = asked_.front().first;
         }
-        const std::optional<GameReturns> returns = WorkOutGameReturns(table, threads_, &stopping_);
+        const std::optional<GameReturns> returns = compute_(table, threads_, &stopping_);
         std::vector<Done> waiting;
         {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -28,6 +28,11 @@ struct GameReturns {
 std::optional<GameReturns> WorkOutGameReturns(const engine::PayTable& table, unsigned threads,
                                               const std::atomic<bool>* stop = nullptr);
 
+/// How the figures are worked out: WorkOutGameReturns, or a cheaper stand-in where the whole
+/// game would take too long (a sanitized test build).
+using GameReturnsComputation = std::function<std::optional<GameReturns>(
+    const engine::PayTable& table, unsigned threads, const std::atomic<bool>* stop)>;
+
 /// "best play 132.6559 %, the fifteen rules 123.6121 %": the two returns, as the Coach shows
 /// them.
 std::string GameReturnsText(const GameReturns& returns);
@@ -41,7 +46,8 @@ public:
     using Done = std::function<void(const engine::PayTable& table, const GameReturns& returns)>;
 
     /// `threads`: workers of each computation. One keeps a core free for the play.
-    explicit GameReturnsWorker(unsigned threads = 1);
+    explicit GameReturnsWorker(unsigned threads = 1,
+                               GameReturnsComputation compute = WorkOutGameReturns);
     /// Stops a computation in progress (its figures are not kept) and ends the thread.
     ~GameReturnsWorker();
     GameReturnsWorker(const GameReturnsWorker&) = delete;
@@ -55,6 +61,7 @@ private:
     void Run();
 
     const unsigned threads_;
+    const GameReturnsComputation compute_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::vector<std::pair<engine::PayTable, GameReturns>> known_;

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "CoachCommand.h"
 #include "Command.h"
 #include "coach/GameReturns.h"
 #include "coach/HandHistory.h"
@@ -39,6 +40,11 @@ std::string Tokens(double value) {
 }  // namespace
 
 int RunCoach(CommandArgs args, std::ostream& out, std::ostream& err) {
+    return RunCoachWith(args, out, err, coach::WorkOutGameReturns);
+}
+
+int RunCoachWith(CommandArgs args, std::ostream& out, std::ostream& err,
+                 const coach::GameReturnsComputation& compute) {
     std::string db;
     std::string csv;
     std::string settings;
@@ -108,10 +114,11 @@ int RunCoach(CommandArgs args, std::ostream& out, std::ostream& err) {
         err << "zindle-tool coach: the pay table keeps its defaults for: " << problems;
     }
     const std::optional<coach::GameReturns> returns =
-        coach::WorkOutGameReturns(table, std::max(1u, std::thread::hardware_concurrency()));
+        compute(table, std::max(1u, std::thread::hardware_concurrency()), nullptr);
     out << "pay table             [PAYTABLE] of " << settingsFile.string()
         << " (the practice table's where it says nothing)\n"
-        << "over every deal       " << coach::GameReturnsText(*returns) << "\n";
+        << "over every deal       "
+        << (returns ? coach::GameReturnsText(*returns) : std::string("not worked out")) << "\n";
 
     const coach::HistorySummary summary = history->Summary();
     out << "hands                 " << summary.hands << " (" << summary.autoPlayHands
