@@ -71,4 +71,23 @@ InstanceLock::Holder InstanceLock::ParseHolder(std::string_view text) {
     return holder;
 }
 
+std::string InstanceLock::RecordText(std::int64_t pid, std::optional<std::uint64_t> window) {
+    std::string text = "pid=" + std::to_string(pid) + "\n";
+    if (window) {
+        char hex[32];
+        const auto end = std::to_chars(hex, hex + sizeof hex, *window, 16).ptr;
+        text += "window=0x" + std::string(hex, end) + "\n";
+    }
+    return text;
+}
+
+bool InstanceLock::PublishWindow(std::uint64_t window) {
+    if (outcome_ != Outcome::Acquired) {
+        error_ = "the instance lock is not held";
+        return false;
+    }
+    holder_.window = window;
+    return WriteRecord(RecordText(ThisProcessId(), window));
+}
+
 }  // namespace config

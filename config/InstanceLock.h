@@ -61,6 +61,9 @@ public:
 
 private:
     InstanceLock() = default;
+    /// What a holder writes: its pid and, once known, its window ("pid=123\nwindow=0x2a\n").
+    static std::string RecordText(std::int64_t pid, std::optional<std::uint64_t> window);
+    static std::int64_t ThisProcessId();
     bool WriteRecord(const std::string& text);
 
     Outcome outcome_ = Outcome::Failed;

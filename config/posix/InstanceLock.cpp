@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <system_error>
 #include <utility>
 
@@ -23,6 +22,8 @@ std::string ErrnoText(const char* call, const std::filesystem::path& path, int e
 }
 
 }  // namespace
+
+std::int64_t InstanceLock::ThisProcessId() { return ::getpid(); }
 
 InstanceLock InstanceLock::Acquire(const std::filesystem::path& folder,
                                    std::string_view displayName) {
@@ -66,8 +67,8 @@ InstanceLock InstanceLock::Acquire(const std::filesystem::path& folder,
         return lock;
     }
     lock.outcome_ = Outcome::Acquired;
-    lock.holder_.pid = ::getpid();
-    if (!lock.WriteRecord("pid=" + std::to_string(::getpid()) + "\n")) {
+    lock.holder_.pid = ThisProcessId();
+    if (!lock.WriteRecord(RecordText(*lock.holder_.pid, std::nullopt))) {
         // The lock holds all the same; a second start then only misses the window to raise.
         lock.holder_.window.reset();
     }
@@ -101,18 +102,6 @@ InstanceLock::~InstanceLock() {
         // second one still holds the old name open.
         ::close(fd_);
     }
-}
-
-bool InstanceLock::PublishWindow(std::uint64_t window) {
-    if (outcome_ != Outcome::Acquired) {
-        error_ = "the instance lock is not held";
-        return false;
-    }
-    char hex[32];
-    const auto end = std::to_chars(hex, hex + sizeof hex, window, 16).ptr;
-    holder_.window = window;
-    return WriteRecord("pid=" + std::to_string(::getpid()) + "\nwindow=0x" + std::string(hex, end) +
-                       "\n");
 }
 
 bool InstanceLock::WriteRecord(const std::string& text) {

@@ -1,6 +1,5 @@
 #include "config/InstanceLock.h"
 
-#include <charconv>
 #include <string>
 #include <utility>
 
@@ -27,6 +26,8 @@ std::wstring MutexName(const std::filesystem::path& lockFile) {
 }
 
 }  // namespace
+
+std::int64_t InstanceLock::ThisProcessId() { return ::GetCurrentProcessId(); }
 
 InstanceLock InstanceLock::Acquire(const std::filesystem::path& folder,
                                    std::string_view displayName) {
@@ -57,8 +58,8 @@ InstanceLock InstanceLock::Acquire(const std::filesystem::path& folder,
     }
     lock.mutex_ = mutex;
     lock.outcome_ = Outcome::Acquired;
-    lock.holder_.pid = ::GetCurrentProcessId();
-    if (!lock.WriteRecord("pid=" + std::to_string(::GetCurrentProcessId()) + "\n")) {
+    lock.holder_.pid = ThisProcessId();
+    if (!lock.WriteRecord(RecordText(*lock.holder_.pid, std::nullopt))) {
         // The lock holds all the same; a second start then only misses the window to raise.
         lock.holder_.window.reset();
     }
@@ -92,18 +93,6 @@ InstanceLock::~InstanceLock() {
         ::ReleaseMutex(mutex_);
         ::CloseHandle(mutex_);
     }
-}
-
-bool InstanceLock::PublishWindow(std::uint64_t window) {
-    if (outcome_ != Outcome::Acquired) {
-        error_ = "the instance lock is not held";
-        return false;
-    }
-    char hex[32];
-    const auto end = std::to_chars(hex, hex + sizeof hex, window, 16).ptr;
-    holder_.window = window;
-    return WriteRecord("pid=" + std::to_string(::GetCurrentProcessId()) + "\nwindow=0x" +
-                       std::string(hex, end) + "\n");
 }
 
 bool InstanceLock::WriteRecord(const std::string& text) {
