@@ -12,6 +12,7 @@
 
 #include "input/ClickGate.h"
 #include "platform/x11/X11Desktop.h"
+#include "tests/x11/Wait.h"
 #include "tests/x11/XServer.h"
 
 namespace {
@@ -22,14 +23,7 @@ using platform::Point;
 
 // Window managers act asynchronously; a state the test waits for must arrive within this.
 bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return x11test::WaitUntil(condition, std::chrono::seconds(5), std::chrono::milliseconds(10));
 }
 
 class ClickGateX11 : public ::testing::TestWithParam<bool> {

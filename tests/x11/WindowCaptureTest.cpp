@@ -24,6 +24,7 @@
 #include "tests/x11/ChildProcess.h"
 #include "tests/x11/Pattern.h"
 #include "tests/x11/TestClient.h"
+#include "tests/x11/Wait.h"
 #include "tests/x11/XServer.h"
 
 namespace {
@@ -40,14 +41,7 @@ constexpr std::chrono::milliseconds kSettleLimit{15000};
 constexpr std::chrono::milliseconds kSettleStep{20};
 
 bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + kSettleLimit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(kSettleStep);
-    }
-    return true;
+    return x11test::WaitUntil(condition, kSettleLimit, kSettleStep);
 }
 
 /// The desktops a window is read on.

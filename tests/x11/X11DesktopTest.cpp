@@ -16,6 +16,7 @@
 #include "platform/x11/X11Desktop.h"
 #include "tests/x11/Pattern.h"
 #include "tests/x11/TestClient.h"
+#include "tests/x11/Wait.h"
 #include "tests/x11/XServer.h"
 
 namespace {
@@ -36,14 +37,7 @@ constexpr std::chrono::milliseconds kSettleLimit{5000};
 constexpr std::chrono::milliseconds kSettleStep{10};
 
 bool WaitUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + kSettleLimit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(kSettleStep);
-    }
-    return true;
+    return x11test::WaitUntil(condition, kSettleLimit, kSettleStep);
 }
 
 // The two shared servers, started on first use and ended when the test program ends.
