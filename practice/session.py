@@ -144,6 +144,26 @@ def set_aside_earlier_session(folder):
     return aside
 
 
+def split_part_option(args):
+    """Takes "--part K/N" out of a test script's arguments: (the other arguments, (K, N)), or
+    None for the part when it is not there. A malformed part is an error, never all of them."""
+    if "--part" not in args:
+        return list(args), None
+    at = args.index("--part")
+    match = re.fullmatch(r"(\d+)/(\d+)", args[at + 1] if at + 1 < len(args) else "")
+    if not match or not 1 <= int(match[1]) <= int(match[2]):
+        raise SystemExit(f"--part wants K/N with 1 <= K <= N, not {args[at + 1:at + 2]}")
+    return list(args[:at]) + list(args[at + 2:]), (int(match[1]), int(match[2]))
+
+
+def select_part(names, part):
+    """Every Nth of `names` from the Kth on (part (K, N)); all of them for None."""
+    if part is None:
+        return list(names)
+    k, n = part
+    return list(names)[k - 1::n]
+
+
 def wait_for(predicate, timeout_s, what, poll_s=0.1):
     deadline = time.monotonic() + timeout_s
     while time.monotonic() < deadline:

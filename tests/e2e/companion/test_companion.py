@@ -2,10 +2,11 @@
 """The companion plays the practice table in Chromium on a private Xvfb with openbox; every
 click is checked against the page's own log and a recorder of all clicks on the display.
 
-usage: test_companion.py BUILD_DIR [--load] [SCENARIO ...]
+usage: test_companion.py BUILD_DIR [--load] [--part K/N] [SCENARIO ...]
 
 --load runs the scenarios with a CPU load generator beside them (stress-ng: one busy worker
-per core), as a player's busy machine would be.
+per core), as a player's busy machine would be. --part K/N runs every Nth scenario from the
+Kth on: the test suite runs the parts side by side.
 
 Each scenario runs in a session of its own (own X server, browser, server and companion) and
 leaves nothing running. Logs and screenshots of every session stay under BUILD_DIR/e2e-runs/.
@@ -465,7 +466,10 @@ def scenario_browser_minimised(build_dir):
     plays on once the browser is back and AutoPlay is pressed again."""
     with start_autoplay(build_dir, "browser-minimised") as session:
         session.xdotool("windowminimize", session.browser_window)
-        time.sleep(4)
+        # AutoPlay ends as it would without a game; the press below would otherwise stop it
+        # instead of starting it again, as on a loaded machine that had not noticed yet.
+        practice.wait_for(lambda: report_of(session).get("autoplay") == "0", 60,
+                          "AutoPlay to end while the browser is minimised")
         clicks = len(session.page_events("click"))
         time.sleep(2)
         check(len(session.page_events("click")) == clicks, "clicks went on while minimised")
@@ -710,9 +714,10 @@ class CpuLoad:
 
 def main():
     build_dir = pathlib.Path(sys.argv[1]).resolve()
-    args = sys.argv[2:]
+    args, part = practice.split_part_option(sys.argv[2:])
     load = "--load" in args
     names = [a for a in args if a != "--load"] or (CLICK_SAFETY if load else list(SCENARIOS))
+    names = practice.select_part(names, part)
     needed = ["chromium", "Xvfb", "openbox", "xdotool", "trayer"] + (["stress-ng"] if load else [])
     for tool in needed:
         if shutil.which(tool) is None:

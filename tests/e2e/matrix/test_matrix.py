@@ -4,7 +4,7 @@ window managers (none among them), Wayland compositors with the browser under XW
 page zoomed before the companion starts, and a display of two monitors with the browser on the
 second.
 
-usage: test_matrix.py BUILD_DIR [CELL ...]
+usage: test_matrix.py BUILD_DIR [--part K/N] [CELL ...]
 
 Every cell is a practice session of its own (own X server, window manager, browser, page
 server and companion) and is checked in full: every decision as the hold strategy says on the
@@ -12,6 +12,8 @@ true hand, no click that hits no drawn element, no click outside the browser, Ga
 as the statistics' rules predict from the page's log, the companion ends cleanly, and the page
 is back at 100 % zoom. Prints the table the README shows; logs stay under
 BUILD_DIR/e2e-runs/matrix-CELL/. Exits 77 (skipped) when a browser or Xvfb is missing.
+--part K/N runs every Nth of the cells from the Kth on: the test suite runs the parts side by
+side, each cell on its own display, so the sessions' waits overlap.
 """
 import pathlib
 import shutil
@@ -119,7 +121,9 @@ def table_row(summary, seconds):
 
 def main():
     build_dir = pathlib.Path(sys.argv[1]).resolve()
-    names = sys.argv[2:] or [name for name in CELLS if name not in NOT_BY_DEFAULT]
+    args, part = practice.split_part_option(sys.argv[2:])
+    names = args or [name for name in CELLS if name not in NOT_BY_DEFAULT]
+    names = practice.select_part(names, part)
     unknown = [name for name in names if name not in CELLS]
     if unknown:
         print(f"unknown cells: {', '.join(unknown)}; known: {', '.join(CELLS)}")
