@@ -43,11 +43,15 @@ std::string ProgramOptions::SpeedCaption(int playSpeed) {
 }
 
 std::optional<std::filesystem::path> ProgramOptions::SoundToPlay() const {
-    if (values_.SoundFile.empty()) {
+    return SoundFilePath(values_.SoundFile);
+}
+
+std::optional<std::filesystem::path> SoundFilePath(const std::string& soundFile) {
+    if (soundFile.empty()) {
         return std::nullopt;
     }
     const std::filesystem::path path =
-        config::MakeFullPath(config::GetProgramFolder(), values_.SoundFile);
+        config::MakeFullPath(config::GetProgramFolder(), soundFile);
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         return std::nullopt;

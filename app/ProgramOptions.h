@@ -10,6 +10,10 @@
 
 namespace app {
 
+/// The sound file a setting names, relative to the program's folder; none when the name is
+/// empty or names no file (nothing plays, nothing is said).
+std::optional<std::filesystem::path> SoundFilePath(const std::string& soundFile);
+
 /// What the "Program options" dialog shows and accepts, whichever toolkit draws it: the values
 /// it opens with, the rules between its controls, the Default button, and the save on OK.
 /// The front end shows Values() and the enabled states, hands back what its controls show
