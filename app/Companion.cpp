@@ -45,9 +45,13 @@ Companion::Companion(Services services)
     // The debug log of refused clicks: one line each on stderr.
     mouse_.SetLog(
         [](const std::string& line) { std::fprintf(stderr, "zindle: %s\n", line.c_str()); });
+    // The window's timers are the companion's: each tick comes here, whichever toolkit runs it.
+    services_.timers.SetHandler([this](unsigned timerId) { OnTimer(timerId); });
 }
 
 Companion::~Companion() {
+    // A tick after this would reach a companion that is gone.
+    services_.timers.SetHandler({});
     // The ticker's thread is not waited for; it goes on alone with its own state.
     ticker_.reset();
     gameReturns_.reset();

@@ -89,7 +89,8 @@ public:
     void OnCommand(Command command);
     /// How the command's control is shown now.
     CommandState State(Command command) const;
-    /// The main window's timer handler; ids it does not know are ignored.
+    /// The main window's timer handler (the companion installs it on the timer host); ids it
+    /// does not know are ignored.
     void OnTimer(unsigned timerId);
     /// The main window was minimised: with MinimizeToTray it goes to the tray shortly.
     void OnMinimized();

@@ -119,7 +119,6 @@ CBaseTemplateDlg::CBaseTemplateDlg(Services services, QWidget* parent)
         connect(button, &QAbstractButton::clicked, this,
                 [this, command] { companion_.OnCommand(command); });
     }
-    timers_.SetHandler([this](unsigned timerId) { companion_.OnTimer(timerId); });
     BuildMenus();
 }
 
