@@ -27,7 +27,7 @@
 #include "app/qt/CAboutDlg.h"
 #include "app/qt/CCalibrationDlg.h"
 #include "app/qt/CCoachDlg.h"
-#include "config/qt/CProgramOptions.h"
+#include "app/qt/CProgramOptions.h"
 #include "helplib/HelpLibrary.h"
 #include "ticker/StatusBarTicker.h"
 #include "ticker/qt/QtTickerWindowHost.h"
@@ -391,7 +391,7 @@ void CBaseTemplateDlg::OpenUrl(const std::string& url) {
 
 bool CBaseTemplateDlg::RunProgramOptions(config::Settings& settings,
                                          const std::filesystem::path& file) {
-    config::CProgramOptions dialog(settings, file, playIcon_, browseIcon_, this);
+    CProgramOptions dialog(settings, file, playIcon_, browseIcon_, this);
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -18,7 +18,7 @@ class QRadioButton;
 class QSlider;
 class QSoundEffect;
 
-namespace config {
+namespace app {
 
 /// The "Program options" dialog drawn with Qt: what it shows, its rules and the save on OK are
 /// app::ProgramOptions'; this class lays out the controls, shows the values and hands back
@@ -27,21 +27,21 @@ namespace config {
 /// When the file cannot be written, OK leaves the dialog open and says so and where.
 class CProgramOptions : public QDialog {
 public:
-    static constexpr const char* kTitle = app::ProgramOptions::kTitle;
+    static constexpr const char* kTitle = ProgramOptions::kTitle;
     /// The hold strategy list's entries, indexed by Settings::HoldStrategy.
     static constexpr const char* kStrategyRules =
-        app::ProgramOptions::kHoldStrategyChoices[kHoldStrategyRules];
+        ProgramOptions::kHoldStrategyChoices[config::kHoldStrategyRules];
     static constexpr const char* kStrategyBest =
-        app::ProgramOptions::kHoldStrategyChoices[kHoldStrategyBest];
+        ProgramOptions::kHoldStrategyChoices[config::kHoldStrategyBest];
 
     /// `settings` is read to fill the controls (an out-of-range PlaySpeed is set to 4 in
     /// it); `file` is where OK writes.
-    CProgramOptions(Settings& settings, std::filesystem::path file, QIcon playIcon,
+    CProgramOptions(config::Settings& settings, std::filesystem::path file, QIcon playIcon,
                     QIcon browseIcon, QWidget* parent = nullptr);
     ~CProgramOptions() override;
 
     /// The options as the controls show them now.
-    Settings ReadControls() const;
+    config::Settings ReadControls() const;
 
     // The commands, public so tests can drive them exactly as the controls do.
     void OnDefault();
@@ -77,7 +77,7 @@ private:
     /// What a rule may have changed: the enabled states, the caption, Play Time and replay.
     void ShowRules();
 
-    app::ProgramOptions options_;
+    ProgramOptions options_;
     QCheckBox* alwaysOnTop_ = nullptr;
     QCheckBox* alwaysHint_ = nullptr;
     QCheckBox* minimizeToTray_ = nullptr;
@@ -97,4 +97,4 @@ private:
     QSoundEffect* sound_ = nullptr;
 };
 
-}  // namespace config
+}  // namespace app

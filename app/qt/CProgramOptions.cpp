@@ -1,4 +1,4 @@
-#include "config/qt/CProgramOptions.h"
+#include "app/qt/CProgramOptions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +16,11 @@
 
 #include "config/SettingsTable.h"
 
-namespace config {
+namespace app {
+
+using config::kHoldStrategyBest;
+using config::kHoldStrategyRules;
+using config::Settings;
 
 namespace {
 
@@ -66,7 +70,7 @@ CProgramOptions::CProgramOptions(Settings& settings, std::filesystem::path file,
     alwaysPlayAgain_ = AddCheck(this, "Always play again", Dlu(99, 18, 79, 10));
     AddText(this, "Play Time", Dlu(100, 33, 33, 10));
     playTime_ = new QComboBox(this);
-    for (const char* choice : app::ProgramOptions::kPlayTimeChoices) {
+    for (const char* choice : ProgramOptions::kPlayTimeChoices) {
         playTime_->addItem(QString::fromLatin1(choice));
     }
     playTime_->setGeometry(Dlu(139, 31, 57, 12));
@@ -87,7 +91,7 @@ CProgramOptions::CProgramOptions(Settings& settings, std::filesystem::path file,
     speedGroup_ = AddGroup(this, QStringLiteral("Play Speed"), Dlu(7, 95, 198, 28));
     speed_ = new QSlider(Qt::Horizontal, this);
     speed_->setGeometry(Dlu(37, 104, 140, 14));
-    speed_->setRange(app::ProgramOptions::kSpeedMin, app::ProgramOptions::kSpeedMax);
+    speed_->setRange(ProgramOptions::kSpeedMin, ProgramOptions::kSpeedMax);
     speed_->setTickInterval(1);
     speed_->setTickPosition(QSlider::TicksBothSides);
     speed_->setPageStep(1);
@@ -100,7 +104,7 @@ CProgramOptions::CProgramOptions(Settings& settings, std::filesystem::path file,
     bet_ = new QComboBox(this);
     bet_->setEditable(true);
     bet_->setInsertPolicy(QComboBox::NoInsert);
-    for (const char* choice : app::ProgramOptions::kBetChoices) {
+    for (const char* choice : ProgramOptions::kBetChoices) {
         bet_->addItem(QString::fromLatin1(choice));
     }
     bet_->setGeometry(Dlu(74, 139, 48, 12));
@@ -111,7 +115,7 @@ CProgramOptions::CProgramOptions(Settings& settings, std::filesystem::path file,
     AddText(this, "Hold", Dlu(16, 173, 20, 10));
     holdStrategy_ = new QComboBox(this);
     // Indexed by the stored value: 0 the rules, 1 the best return for the [PAYTABLE] in force.
-    for (const char* choice : app::ProgramOptions::kHoldStrategyChoices) {
+    for (const char* choice : ProgramOptions::kHoldStrategyChoices) {
         holdStrategy_->addItem(QString::fromLatin1(choice));
     }
     holdStrategy_->setGeometry(Dlu(40, 171, 120, 12));
@@ -179,7 +183,7 @@ void CProgramOptions::ShowRules() {
     play_->setEnabled(sound);
     browse_->setEnabled(sound);
     speedGroup_->setTitle(
-        QString::fromStdString(app::ProgramOptions::SpeedCaption(options_.Values().PlaySpeed)));
+        QString::fromStdString(ProgramOptions::SpeedCaption(options_.Values().PlaySpeed)));
 }
 
 Settings CProgramOptions::ReadControls() const {
@@ -193,7 +197,7 @@ Settings CProgramOptions::ReadControls() const {
     settings.PlaySoundOnStart2 = playSoundOnStart_->isChecked();
     settings.SoundFile = soundFile_->text().toStdString();
     // Typed text that matches no item is no selection: -1, repaired when it is loaded.
-    settings.EditValue = app::ProgramOptions::BetChoice(bet_->currentText().toStdString());
+    settings.EditValue = ProgramOptions::BetChoice(bet_->currentText().toStdString());
     settings.BetMax = betMax_->isChecked();
     settings.HoldStrategy =
         holdStrategy_->currentIndex() == kHoldStrategyBest ? kHoldStrategyBest : kHoldStrategyRules;
@@ -220,7 +224,7 @@ void CProgramOptions::OnPlayTimeChanged() {
 void CProgramOptions::OnSpeedChanged() {
     // The slider moves while the values are being shown too: only the caption follows it.
     speedGroup_->setTitle(
-        QString::fromStdString(app::ProgramOptions::SpeedCaption(speed_->value())));
+        QString::fromStdString(ProgramOptions::SpeedCaption(speed_->value())));
 }
 
 void CProgramOptions::OnDefault() {
@@ -266,4 +270,4 @@ void CProgramOptions::OnBrowse() {
     }
 }
 
-}  // namespace config
+}  // namespace app
