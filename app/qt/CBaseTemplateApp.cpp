@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "screen/PlayState.h"
+#include "app/RunReport.h"
+#include "app/UserFiles.h"
 #include "app/qt/CBaseTemplateDlg.h"
 #include "config/FileIo.h"
 #include "config/InstanceLock.h"
@@ -22,7 +24,6 @@
 #include "config/UserFolders.h"
 #include "platform/SystemClock.h"
 #include "platform/x11/X11Desktop.h"
-#include "recog/TextRecog.h"
 #include "screen/CalibrationFiles.h"
 
 namespace app {
@@ -31,37 +32,6 @@ namespace {
 
 /// The exit status when the run itself went well but its report could not be written.
 constexpr int kReportNotWritten = 3;
-
-/// Writes the run's statistics for the practice session, which compares them with the game's
-/// own log. Only ever a file the user named on the command line, and written whole: a reader
-/// never sees half a report, and a failed write leaves the old file. False (after one line on
-/// stderr) when it could not be written.
-bool WriteReport(const char* path, const Statistics& statistics, const std::string& status,
-                 const screen::PlayState& playState, const input::RefusalTally& refused) {
-    std::string report = "games=" + std::to_string(statistics.games()) +
-                         "\nbest=" + std::to_string(statistics.best()) +
-                         "\ntokens=" + std::to_string(statistics.tokens()) + "\nstatus=" + status +
-                         "\nautoplay=" + (playState.autoPlay ? "1" : "0") + "\n";
-    // refused_clicks=N, then refused_reasons=covered:2,window-moved:1 (empty when none).
-    report += "refused_clicks=" + std::to_string(refused.Total()) + "\nrefused_reasons=";
-    const char* separator = "";
-    for (int reason = 1; reason < input::kClickRefusalCount; ++reason) {
-        const auto refusal = static_cast<input::ClickRefusal>(reason);
-        if (refused.Count(refusal) != 0) {
-            report += separator + std::string(input::RefusalName(refusal)) + ':' +
-                      std::to_string(refused.Count(refusal));
-            separator = ",";
-        }
-    }
-    report += "\n";
-    const config::FileWriteResult written = config::WriteFileWhole(path, report);
-    if (!written.Ok()) {
-        std::fprintf(stderr, "zindle: cannot write the report to %s: %s\n", path,
-                     written.error.c_str());
-        return false;
-    }
-    return true;
-}
 
 /// The main window of the companion that holds the lock: the window it published, if that
 /// window still says it belongs to the holder's process, else a window of the holder's
@@ -145,10 +115,10 @@ private:
         }
         status_ = status;
         autoPlay_ = playState_.autoPlay;
-        // A failed write says so once on stderr (WriteReport) and is tried again on the next
+        // A failed write says so once on stderr (WriteRunReport) and is tried again on the next
         // change.
-        written_ = WriteReport(path_, dialog_.Cycle().statistics(), status_, playState_,
-                               dialog_.RefusedClicks());
+        written_ = WriteRunReport(path_, dialog_.Cycle().statistics(), status_,
+                                  playState_.autoPlay, dialog_.RefusedClicks());
     }
 
     CBaseTemplateDlg& dialog_;
@@ -159,43 +129,6 @@ private:
     std::string status_;
     bool autoPlay_ = false;
 };
-
-/// `hands.db` in the user's data folder; empty (no history) when there is none.
-std::filesystem::path HandHistoryPath() {
-    const auto folder = config::UserDataFolder(config::UserFolderEnvironment::Current());
-    return folder ? *folder / "hands.db" : std::filesystem::path();
-}
-
-struct CalibrationStart {
-    screen::CalibrationLoad load;
-    std::filesystem::path folder;  ///< empty when there is no data folder
-};
-
-/// Loads the user's calibration over the built-in pictures and fonts before the reader first
-/// runs. A refused file is named on stderr and in the debug log; its built-ins stay.
-CalibrationStart LoadUserCalibration(const char* folderOption) {
-    CalibrationStart start;
-    std::optional<std::filesystem::path> folder;
-    if (folderOption != nullptr) {
-        folder = folderOption;
-    } else if (const auto data = config::UserDataFolder(config::UserFolderEnvironment::Current())) {
-        folder = *data / std::string(screen::kCalibrationFolderName);
-    }
-    if (!folder) {
-        return start;
-    }
-    start.folder = *folder;
-    start.load = screen::LoadCalibration(*folder);
-    for (const std::string& problem : start.load.problems) {
-        std::fprintf(stderr, "zindle: calibration: %s\n", problem.c_str());
-        recog::WriteDebugLog("calibration: %s", problem.c_str());
-    }
-    if (start.load.folderFound) {
-        std::fprintf(stderr, "zindle: %s (%s)\n", start.load.Summary().c_str(),
-                     folder->string().c_str());
-    }
-    return start;
-}
 
 }  // namespace
 
@@ -351,8 +284,9 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
         std::fprintf(stderr, "zindle: %s\n", instanceLock->Error().c_str());
     }
     QApplication::exec();
-    if (reportPath != nullptr && !WriteReport(reportPath, dialog.Cycle().statistics(),
-                                              dialog.Text(0), playState, dialog.RefusedClicks())) {
+    if (reportPath != nullptr &&
+        !WriteRunReport(reportPath, dialog.Cycle().statistics(), dialog.Text(0),
+                        playState.autoPlay, dialog.RefusedClicks())) {
         return kReportNotWritten;
     }
     return 0;
