@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "screen/PlayState.h"
+#include "app/CommandLine.h"
 #include "app/RunReport.h"
 #include "app/UserFiles.h"
 #include "app/qt/CBaseTemplateDlg.h"
@@ -134,41 +134,16 @@ private:
 
 int CBaseTemplateApp::Run(int argc, char** argv) {
     // Diagnostic and test options; everything else is configured through the settings file.
-    const char* reportPath = nullptr;
-    const char* layoutPath = nullptr;
-    std::string tickerUrl;
-    const char* calibrationPath = nullptr;
-    const char* dumpPath = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--report") == 0 && i + 1 < argc) {
-            reportPath = argv[++i];
-        } else if (std::strcmp(argv[i], "--layout") == 0 && i + 1 < argc) {
-            layoutPath = argv[++i];
-        } else if (std::strcmp(argv[i], "--ticker-url") == 0 && i + 1 < argc) {
-            // For tests: the ticker accepts plain http only from a loopback host.
-            tickerUrl = argv[++i];
-        } else if (std::strcmp(argv[i], "--calibration") == 0 && i + 1 < argc) {
-            calibrationPath = argv[++i];
-        } else if (std::strcmp(argv[i], "--dump-glyphs") == 0 && i + 1 < argc) {
-            dumpPath = argv[++i];
-        } else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf(
-                "usage: zindle [--report FILE] [--layout FILE] [--ticker-url URL] [--calibration "
-                "DIR]\n"
-                "  --report FILE  keep the run's statistics, status line and AutoPlay state in\n"
-                "                 FILE while it runs and when the window closes (exit status 3\n"
-                "                 if the last write fails)\n"
-                "  --layout FILE  keep FILE up to date with where the window draws its buttons\n"
-                "                 (FILE.calibration: the calibration dialog's places and state)\n"
-                "  --ticker-url URL  fetch the news ticker from URL (tests: loopback)\n"
-                "  --calibration DIR  load the calibration from DIR instead of\n"
-                "                 $XDG_DATA_HOME/runevault-zindle/calibration\n"
-                "  --dump-glyphs DIR  debug: write every glyph no glyph set knows to DIR\n"
-                "                 (new_lett_N.bmp, records in DIR/debug.log); add one to the\n"
-                "                 calibration with zindle-tool calibration glyph\n");
-            return 0;
-        }
+    const RunOptions options = ParseCommandLine(argc, argv);
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
+    const char* reportPath = options.report ? options.report->c_str() : nullptr;
+    const char* layoutPath = options.layout ? options.layout->c_str() : nullptr;
+    const std::string& tickerUrl = options.tickerUrl;
+    const char* calibrationPath = options.calibration ? options.calibration->c_str() : nullptr;
+    const char* dumpPath = options.dumpGlyphs ? options.dumpGlyphs->c_str() : nullptr;
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
         std::fprintf(stderr, "zindle: no X display: DISPLAY is not set\n");
