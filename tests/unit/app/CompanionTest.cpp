@@ -12,11 +12,13 @@
 #include <mutex>
 #include <algorithm>
 
+#include "PngReader.h"
 #include "app/ProgramOptions.h"
 #include "app/TimerIds.h"
 #include "app/XWaylandNotice.h"
 #include "config/ExternalAddresses.h"
 #include "config/SettingsFile.h"
+#include "platform/sim/Pixels.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/VirtualTime.h"
 
@@ -378,6 +380,49 @@ TEST_F(CompanionTest, TheCoachGetsTheHistoryAndTheGameReturnsOnItsThread) {
     ASSERT_TRUE(view.RunPostedUntil([&] { return error.has_value(); }));
     EXPECT_EQ(*error, "");
     EXPECT_TRUE(fs::exists(folder / "hands.csv"));
+}
+
+// The hands played on screen reach the Coach: the companion follows the game through the
+// monitor's reads (here a draw phase, then the next betting phase on practice-table frames),
+// records the hand on the history's thread, and the Coach window gets it from there.
+TEST_F(CompanionTest, AHandSeenOnScreenIsRecordedAndReachesTheCoach) {
+    const auto frame = [](const char* name) {
+        gen::SpriteImage rgb;
+        std::string error;
+        EXPECT_TRUE(gen::ReadPng(std::string(ZINDLE_FIXTURE_DIR) + "/" + name, rgb, error))
+            << error;
+        return sim::ImageFromRgb(rgb.width, rgb.height, rgb.rgb);
+    };
+    config::Settings stored;
+    stored.AlwaysHint = false;  // no solve beside the reads: only the recording is looked at
+    ASSERT_TRUE(config::SaveSettings(stored, settingsFile).Ok());
+    desktop.AttachClock(&time);
+    sim::WindowSpec browser;
+    browser.className = "Chromium";
+    browser.title = "Runevault";
+    browser.outer = {100, 50, 100 + 1024, 50 + 768};
+    const platform::WindowId game = desktop.AddWindow(browser);
+    desktop.SetForeground(game);
+
+    Companion& made = Make(folder / "hands.db");
+    // The draw phase (2S* 3H 4C* 5D 6S, 1000 tokens), then the table before the next deal
+    // (2S 3H 4C 5D 6S, 12345678 tokens): one hand, ended.
+    desktop.SetContents(game, frame("draw-0.png"));
+    ASSERT_TRUE(time.AdvanceBy(6 * kMonitorPeriodMs)) << time.LastFailure();
+    desktop.SetContents(game, frame("bet-157-tl.png"));
+    ASSERT_TRUE(time.AdvanceBy(6 * kMonitorPeriodMs)) << time.LastFailure();
+    EXPECT_EQ(view.lines[0], status::kMonitoring) << "the game was found and read";
+    EXPECT_TRUE(desktop.RecordedClicks().empty()) << "following the game clicks nothing";
+
+    made.OnCommand(Command::Coach);
+    ASSERT_TRUE(view.RunPostedUntil([&] { return view.coachHands && !view.coachHands->empty(); }));
+    ASSERT_EQ(view.coachHands->size(), 1u);
+    const coach::HandRecord& hand = view.coachHands->front();
+    EXPECT_EQ(hand.tokensBefore, 1000);
+    EXPECT_EQ(hand.tokensAfter, 12345678);
+    EXPECT_EQ(hand.betPerLine, 1);
+    EXPECT_EQ(coach::HoldText(hand.dealt, 0), "2S 3H 4C 5D 6S");
+    EXPECT_FALSE(hand.autoPlay);
 }
 
 TEST_F(CompanionTest, CalibrationNeedsAFolderAndStopsAutoPlay) {
