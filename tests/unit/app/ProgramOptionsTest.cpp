@@ -102,7 +102,8 @@ TEST_F(ProgramOptionsTest, SoundControlsFollowTheSoundBox) {
 }
 
 TEST_F(ProgramOptionsTest, DefaultRestoresTheTableDefaultsAndWritesNothing) {
-    std::ofstream(file) << "[SPEED]\nPlaySpeed:=9\n";
+    const std::string stored = "[SPEED]\nPlaySpeed:=9\n";
+    std::ofstream(file, std::ios::binary) << stored;
     Settings settings;
     config::LoadSettings(settings, file);
     settings.HoldStrategy = config::kHoldStrategyBest;
@@ -111,7 +112,7 @@ TEST_F(ProgramOptionsTest, DefaultRestoresTheTableDefaultsAndWritesNothing) {
     ProgramOptions options(settings, file);
     options.OnDefault();
     EXPECT_EQ(options.Values(), config::DefaultSettings());
-    EXPECT_EQ(fs::file_size(file), std::string("[SPEED]\nPlaySpeed:=9\n").size());
+    EXPECT_EQ(fs::file_size(file), stored.size());
 }
 
 TEST_F(ProgramOptionsTest, SaveWritesEveryValueAndTheFileReloadsToThem) {

@@ -59,10 +59,12 @@ TEST(RunReportTest, WritesTheWholeReportOrSaysItCouldNot) {
 
     const std::filesystem::path report = folder / "report.txt";
     ASSERT_TRUE(WriteRunReport(report, statistics, "first", false, tally));
-    std::ifstream in(report);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), RunReportText(statistics, "first", false, tally));
+    {
+        std::ifstream in(report, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), RunReportText(statistics, "first", false, tally));
+    }
 
     // A path running through a plain file cannot be written, not even by root.
     EXPECT_FALSE(WriteRunReport(report / "report.txt", statistics, "second", false, tally));
