@@ -38,4 +38,15 @@ bool WriteRunReport(const std::filesystem::path& file, const Statistics& statist
     return true;
 }
 
+bool LiveRunReport::Poll(const Statistics& statistics, const std::string& status, bool autoPlay,
+                         const input::RefusalTally& refused) {
+    if (written_ && status == status_ && autoPlay == autoPlay_) {
+        return false;
+    }
+    status_ = status;
+    autoPlay_ = autoPlay;
+    written_ = WriteRunReport(file_, statistics, status, autoPlay, refused);
+    return written_;
+}
+
 }  // namespace app

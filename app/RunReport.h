@@ -21,4 +21,26 @@ std::string RunReportText(const Statistics& statistics, const std::string& statu
 bool WriteRunReport(const std::filesystem::path& file, const Statistics& statistics,
                     const std::string& status, bool autoPlay, const input::RefusalTally& refused);
 
+/// Keeps a report file true while the program runs, so that a test can tell when the companion
+/// has found the game or switched AutoPlay: each Poll (every kPollMs, on the front end's timer)
+/// rewrites it whole when the status line or the AutoPlay state changed since the last write
+/// that worked. The report at exit (WriteRunReport) stays the last.
+class LiveRunReport {
+public:
+    static constexpr int kPollMs = 200;
+
+    explicit LiveRunReport(std::filesystem::path file) : file_(std::move(file)) {}
+
+    /// Whether it wrote the file now. A failed write says so once on stderr and is tried
+    /// again on the next poll.
+    bool Poll(const Statistics& statistics, const std::string& status, bool autoPlay,
+              const input::RefusalTally& refused);
+
+private:
+    std::filesystem::path file_;
+    bool written_ = false;
+    std::string status_;
+    bool autoPlay_ = false;
+};
+
 }  // namespace app

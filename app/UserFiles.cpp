@@ -14,6 +14,19 @@ std::filesystem::path HandHistoryPath() {
     return folder ? *folder / "hands.db" : std::filesystem::path();
 }
 
+std::string CalibrationStart::RefusedText() const {
+    if (load.problems.empty()) {
+        return {};
+    }
+    std::string text =
+        "These calibration files were refused; the built-in pictures or fonts they would have "
+        "replaced are used:\n";
+    for (const std::string& problem : load.problems) {
+        text += "\n" + problem;
+    }
+    return text;
+}
+
 CalibrationStart LoadUserCalibration(const char* folderOption) {
     CalibrationStart start;
     std::optional<std::filesystem::path> folder;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "screen/CalibrationFiles.h"
 
@@ -13,6 +14,10 @@ std::filesystem::path HandHistoryPath();
 struct CalibrationStart {
     screen::CalibrationLoad load;
     std::filesystem::path folder;  ///< empty when there is no data folder
+
+    /// What the user is told about refused files, one a line after a sentence that says the
+    /// built-ins stand in for them; empty when none was refused.
+    std::string RefusedText() const;
 };
 
 /// Loads the user's calibration over the built-in pictures and fonts before the reader first

@@ -93,41 +93,24 @@ private:
     bool warned_ = false;
 };
 
-/// Keeps the report file up to date while the program runs, so that a test can tell when the
-/// companion has found the game or switched AutoPlay: rewritten (whole) when the status line
-/// or the AutoPlay state changes, looked at every kPollMs. The report at exit stays the last.
+/// The live report (app::LiveRunReport) on a Qt timer.
 class LiveReportWriter : public QObject {
 public:
-    static constexpr int kPollMs = 200;
-
     LiveReportWriter(CBaseTemplateDlg& dialog, const screen::PlayState& playState,
                      const char* path)
-        : dialog_(dialog), playState_(playState), path_(path) {
-        connect(&timer_, &QTimer::timeout, this, [this] { WriteIfChanged(); });
-        timer_.start(kPollMs);
+        : dialog_(dialog), playState_(playState), report_(path) {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            report_.Poll(dialog_.Cycle().statistics(), dialog_.Text(0), playState_.autoPlay,
+                         dialog_.RefusedClicks());
+        });
+        timer_.start(LiveRunReport::kPollMs);
     }
 
 private:
-    void WriteIfChanged() {
-        const std::string status = dialog_.Text(0);
-        if (written_ && status == status_ && playState_.autoPlay == autoPlay_) {
-            return;
-        }
-        status_ = status;
-        autoPlay_ = playState_.autoPlay;
-        // A failed write says so once on stderr (WriteRunReport) and is tried again on the next
-        // change.
-        written_ = WriteRunReport(path_, dialog_.Cycle().statistics(), status_,
-                                  playState_.autoPlay, dialog_.RefusedClicks());
-    }
-
     CBaseTemplateDlg& dialog_;
     const screen::PlayState& playState_;
-    const char* path_;
+    LiveRunReport report_;
     QTimer timer_;
-    bool written_ = false;
-    std::string status_;
-    bool autoPlay_ = false;
 };
 
 }  // namespace
@@ -228,12 +211,7 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
     // rewrites: a box that does not stop the companion names each one.
     std::optional<QMessageBox> calibrationBox;
     if (!calibration.load.problems.empty()) {
-        QString text = QStringLiteral(
-            "These calibration files were refused; the built-in "
-            "pictures or fonts they would have replaced are used:\n");
-        for (const std::string& problem : calibration.load.problems) {
-            text += QStringLiteral("\n") + QString::fromStdString(problem);
-        }
+        const QString text = QString::fromStdString(calibration.RefusedText());
         calibrationBox.emplace(QMessageBox::Warning, QStringLiteral("Calibration"), text,
                                QMessageBox::Ok);
         calibrationBox->setModal(false);

@@ -71,5 +71,47 @@ TEST(RunReportTest, WritesTheWholeReportOrSaysItCouldNot) {
     std::filesystem::remove_all(folder);
 }
 
+// The live report is rewritten only when what a test waits for changed, and a write that
+// failed is tried again.
+TEST(RunReportTest, TheLiveReportFollowsTheStatusAndAutoPlay) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("shape-live-report-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    FakeScreen screen;
+    screen::PlayState playState;
+    RecordingWindow window;
+    const Statistics statistics(screen, playState, window);
+    const input::RefusalTally tally;
+    LiveRunReport live(folder / "report.txt");
+
+    struct Step {
+        const char* status;
+        bool autoPlay;
+        bool folderExists;
+        bool written;
+    };
+    const Step steps[] = {
+        {"Game Not Found", false, false, false},     // no folder: the write fails
+        {"Game Not Found", false, true, true},       // tried again, nothing else changed
+        {"Game Not Found", false, true, false},      // unchanged
+        {"Monitoring game...", false, true, true},   // the status
+        {"Monitoring game...", true, true, true},    // AutoPlay
+        {"Monitoring game...", true, true, false},
+    };
+    for (const Step& step : steps) {
+        if (step.folderExists) {
+            std::filesystem::create_directories(folder);
+        }
+        EXPECT_EQ(live.Poll(statistics, step.status, step.autoPlay, tally), step.written)
+            << step.status << ' ' << step.autoPlay << ' ' << step.folderExists;
+    }
+    std::ifstream in(folder / "report.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    EXPECT_EQ(text.str(), RunReportText(statistics, "Monitoring game...", true, tally));
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace app::testing
