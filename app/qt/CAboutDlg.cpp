@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "config/ExternalAddresses.h"
 
 namespace app {
 
@@ -42,32 +41,25 @@ CAboutDlg::CAboutDlg(const QIcon& icon, QWidget* parent)
     auto* iconLabel = new QLabel(this);
     iconLabel->setGeometry(Dlu(11, 17, 20, 20));
     iconLabel->setPixmap(icon.pixmap(32, 32));
-    AddLabel(this, QStringLiteral("Runevault Zindle 3.0 - Vexa version"), Dlu(40, 10, 119, 8));
-    AddLabel(this,
-             QStringLiteral("Made by the Zindle team.\n"
-                            "A companion for the Runevault card game."),
-             Dlu(40, 25, 181, 25));
+    AddLabel(this, QString::fromUtf8(about::kProgramLine), Dlu(40, 10, 119, 8));
+    AddLabel(this, QString::fromUtf8(about::kMakerNotice), Dlu(40, 25, 181, 25));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setGeometry(Dlu(180, 7, 50, 14));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    AddLabel(this, QStringLiteral("Contact"), Dlu(9, 51, 88, 8), Qt::AlignHCenter | Qt::AlignTop);
-    AddLabel(this, QStringLiteral("Website"), Dlu(137, 51, 88, 8), Qt::AlignHCenter | Qt::AlignTop);
+    AddLabel(this, QString::fromUtf8(about::kContactCaption), Dlu(9, 51, 88, 8),
+             Qt::AlignHCenter | Qt::AlignTop);
+    AddLabel(this, QString::fromUtf8(about::kWebsiteCaption), Dlu(137, 51, 88, 8),
+             Qt::AlignHCenter | Qt::AlignTop);
 
     // Controls 1000 and 999 in a small font that lives as long as the box.
     smallFont_ = font();
     smallFont_.setPixelSize(11);
     smallFont_.setWeight(QFont::ExtraLight);
-    QLabel* copying = AddLabel(
-        this,
-        QStringLiteral("This program is protected by copyright. Copying or passing it on "
-                       "without the maker's permission is not allowed."),
-        Dlu(7, 74, 223, 24), Qt::AlignCenter);
-    QLabel* marks = AddLabel(
-        this,
-        QStringLiteral("Runevault and Vexa are trademarks of their owners. This program is not "
-                       "made, endorsed or supported by the game's publisher or the game site."),
-        Dlu(7, 99, 223, 37), Qt::AlignCenter);
+    QLabel* copying = AddLabel(this, QString::fromUtf8(about::kCopyingNotice),
+                               Dlu(7, 74, 223, 24), Qt::AlignCenter);
+    QLabel* marks = AddLabel(this, QString::fromUtf8(about::kMarksNotice), Dlu(7, 99, 223, 37),
+                             Qt::AlignCenter);
     for (QLabel* label : {copying, marks}) {
         label->setFont(smallFont_);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -79,21 +71,20 @@ CAboutDlg::CAboutDlg(const QIcon& icon, QWidget* parent)
 CAboutDlg::~CAboutDlg() = default;
 
 QString CAboutDlg::LinkAt(const QRect& website, const QRect& contact, QPoint point) {
-    if (website.contains(point)) {
-        return FromView(config::kMakerHomeUrl);
-    }
-    if (contact.contains(point)) {
-        return FromView(config::kSupportContactUrl);
-    }
-    return QString();
+    const about::Link link = website.contains(point)   ? about::Link::Website
+                             : contact.contains(point) ? about::Link::Contact
+                                                       : about::Link::None;
+    return FromView(about::LinkUrl(link));
 }
 
 void CAboutDlg::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     QPainter painter(this);
     painter.setPen(QColor(0, 0, 255));
-    painter.drawText(websiteRect_, Qt::AlignHCenter | Qt::AlignTop, FromView(config::kMakerWebAddressText));
-    painter.drawText(contactRect_, Qt::AlignHCenter | Qt::AlignTop, FromView(config::kSupportEmailText));
+    painter.drawText(websiteRect_, Qt::AlignHCenter | Qt::AlignTop,
+                     FromView(about::LinkText(about::Link::Website)));
+    painter.drawText(contactRect_, Qt::AlignHCenter | Qt::AlignTop,
+                     FromView(about::LinkText(about::Link::Contact)));
 }
 
 void CAboutDlg::mouseMoveEvent(QMouseEvent* event) {

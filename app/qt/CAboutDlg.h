@@ -5,16 +5,18 @@
 #include <QIcon>
 #include <QRect>
 
+#include "app/AboutBox.h"
+
 class QLabel;
 
 namespace app {
 
-/// The About box: the program's name, the maker's notice, and two links drawn in blue — the
-/// maker's web address and the support e-mail address — that open the maker's home page and
-/// support-contact page when clicked.
+/// The About box drawn with Qt: the program's name, the maker's notice, and two links drawn in
+/// blue — the maker's web address and the support e-mail address — that open the maker's home
+/// page and support-contact page when clicked. What it says is app::about's.
 class CAboutDlg : public QDialog {
 public:
-    static constexpr const char* kTitle = "About Runevault Zindle";
+    static constexpr const char* kTitle = about::kTitle;
 
     CAboutDlg(const QIcon& icon, QWidget* parent = nullptr);
     ~CAboutDlg() override;

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +14,9 @@
 #include <vector>
 
 #include "screen/PlayState.h"
+#include "app/CommandLine.h"
+#include "app/RunReport.h"
+#include "app/UserFiles.h"
 #include "app/qt/CBaseTemplateDlg.h"
 #include "config/FileIo.h"
 #include "config/InstanceLock.h"
@@ -22,7 +24,6 @@
 #include "config/UserFolders.h"
 #include "platform/SystemClock.h"
 #include "platform/x11/X11Desktop.h"
-#include "recog/TextRecog.h"
 #include "screen/CalibrationFiles.h"
 
 namespace app {
@@ -31,37 +32,6 @@ namespace {
 
 /// The exit status when the run itself went well but its report could not be written.
 constexpr int kReportNotWritten = 3;
-
-/// Writes the run's statistics for the practice session, which compares them with the game's
-/// own log. Only ever a file the user named on the command line, and written whole: a reader
-/// never sees half a report, and a failed write leaves the old file. False (after one line on
-/// stderr) when it could not be written.
-bool WriteReport(const char* path, const Statistics& statistics, const std::string& status,
-                 const screen::PlayState& playState, const input::RefusalTally& refused) {
-    std::string report = "games=" + std::to_string(statistics.games()) +
-                         "\nbest=" + std::to_string(statistics.best()) +
-                         "\ntokens=" + std::to_string(statistics.tokens()) + "\nstatus=" + status +
-                         "\nautoplay=" + (playState.autoPlay ? "1" : "0") + "\n";
-    // refused_clicks=N, then refused_reasons=covered:2,window-moved:1 (empty when none).
-    report += "refused_clicks=" + std::to_string(refused.Total()) + "\nrefused_reasons=";
-    const char* separator = "";
-    for (int reason = 1; reason < input::kClickRefusalCount; ++reason) {
-        const auto refusal = static_cast<input::ClickRefusal>(reason);
-        if (refused.Count(refusal) != 0) {
-            report += separator + std::string(input::RefusalName(refusal)) + ':' +
-                      std::to_string(refused.Count(refusal));
-            separator = ",";
-        }
-    }
-    report += "\n";
-    const config::FileWriteResult written = config::WriteFileWhole(path, report);
-    if (!written.Ok()) {
-        std::fprintf(stderr, "zindle: cannot write the report to %s: %s\n", path,
-                     written.error.c_str());
-        return false;
-    }
-    return true;
-}
 
 /// The main window of the companion that holds the lock: the window it published, if that
 /// window still says it belongs to the holder's process, else a window of the holder's
@@ -123,119 +93,40 @@ private:
     bool warned_ = false;
 };
 
-/// Keeps the report file up to date while the program runs, so that a test can tell when the
-/// companion has found the game or switched AutoPlay: rewritten (whole) when the status line
-/// or the AutoPlay state changes, looked at every kPollMs. The report at exit stays the last.
+/// The live report (app::LiveRunReport) on a Qt timer.
 class LiveReportWriter : public QObject {
 public:
-    static constexpr int kPollMs = 200;
-
     LiveReportWriter(CBaseTemplateDlg& dialog, const screen::PlayState& playState,
                      const char* path)
-        : dialog_(dialog), playState_(playState), path_(path) {
-        connect(&timer_, &QTimer::timeout, this, [this] { WriteIfChanged(); });
-        timer_.start(kPollMs);
+        : dialog_(dialog), playState_(playState), report_(path) {
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            report_.Poll(dialog_.Cycle().statistics(), dialog_.Text(0), playState_.autoPlay,
+                         dialog_.RefusedClicks());
+        });
+        timer_.start(LiveRunReport::kPollMs);
     }
 
 private:
-    void WriteIfChanged() {
-        const std::string status = dialog_.Text(0);
-        if (written_ && status == status_ && playState_.autoPlay == autoPlay_) {
-            return;
-        }
-        status_ = status;
-        autoPlay_ = playState_.autoPlay;
-        // A failed write says so once on stderr (WriteReport) and is tried again on the next
-        // change.
-        written_ = WriteReport(path_, dialog_.Cycle().statistics(), status_, playState_,
-                               dialog_.RefusedClicks());
-    }
-
     CBaseTemplateDlg& dialog_;
     const screen::PlayState& playState_;
-    const char* path_;
+    LiveRunReport report_;
     QTimer timer_;
-    bool written_ = false;
-    std::string status_;
-    bool autoPlay_ = false;
 };
-
-/// `hands.db` in the user's data folder; empty (no history) when there is none.
-std::filesystem::path HandHistoryPath() {
-    const auto folder = config::UserDataFolder(config::UserFolderEnvironment::Current());
-    return folder ? *folder / "hands.db" : std::filesystem::path();
-}
-
-struct CalibrationStart {
-    screen::CalibrationLoad load;
-    std::filesystem::path folder;  ///< empty when there is no data folder
-};
-
-/// Loads the user's calibration over the built-in pictures and fonts before the reader first
-/// runs. A refused file is named on stderr and in the debug log; its built-ins stay.
-CalibrationStart LoadUserCalibration(const char* folderOption) {
-    CalibrationStart start;
-    std::optional<std::filesystem::path> folder;
-    if (folderOption != nullptr) {
-        folder = folderOption;
-    } else if (const auto data = config::UserDataFolder(config::UserFolderEnvironment::Current())) {
-        folder = *data / std::string(screen::kCalibrationFolderName);
-    }
-    if (!folder) {
-        return start;
-    }
-    start.folder = *folder;
-    start.load = screen::LoadCalibration(*folder);
-    for (const std::string& problem : start.load.problems) {
-        std::fprintf(stderr, "zindle: calibration: %s\n", problem.c_str());
-        recog::WriteDebugLog("calibration: %s", problem.c_str());
-    }
-    if (start.load.folderFound) {
-        std::fprintf(stderr, "zindle: %s (%s)\n", start.load.Summary().c_str(),
-                     folder->string().c_str());
-    }
-    return start;
-}
 
 }  // namespace
 
 int CBaseTemplateApp::Run(int argc, char** argv) {
     // Diagnostic and test options; everything else is configured through the settings file.
-    const char* reportPath = nullptr;
-    const char* layoutPath = nullptr;
-    std::string tickerUrl;
-    const char* calibrationPath = nullptr;
-    const char* dumpPath = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--report") == 0 && i + 1 < argc) {
-            reportPath = argv[++i];
-        } else if (std::strcmp(argv[i], "--layout") == 0 && i + 1 < argc) {
-            layoutPath = argv[++i];
-        } else if (std::strcmp(argv[i], "--ticker-url") == 0 && i + 1 < argc) {
-            // For tests: the ticker accepts plain http only from a loopback host.
-            tickerUrl = argv[++i];
-        } else if (std::strcmp(argv[i], "--calibration") == 0 && i + 1 < argc) {
-            calibrationPath = argv[++i];
-        } else if (std::strcmp(argv[i], "--dump-glyphs") == 0 && i + 1 < argc) {
-            dumpPath = argv[++i];
-        } else if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf(
-                "usage: zindle [--report FILE] [--layout FILE] [--ticker-url URL] [--calibration "
-                "DIR]\n"
-                "  --report FILE  keep the run's statistics, status line and AutoPlay state in\n"
-                "                 FILE while it runs and when the window closes (exit status 3\n"
-                "                 if the last write fails)\n"
-                "  --layout FILE  keep FILE up to date with where the window draws its buttons\n"
-                "                 (FILE.calibration: the calibration dialog's places and state)\n"
-                "  --ticker-url URL  fetch the news ticker from URL (tests: loopback)\n"
-                "  --calibration DIR  load the calibration from DIR instead of\n"
-                "                 $XDG_DATA_HOME/runevault-zindle/calibration\n"
-                "  --dump-glyphs DIR  debug: write every glyph no glyph set knows to DIR\n"
-                "                 (new_lett_N.bmp, records in DIR/debug.log); add one to the\n"
-                "                 calibration with zindle-tool calibration glyph\n");
-            return 0;
-        }
+    const RunOptions options = ParseCommandLine(argc, argv);
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
+    const char* reportPath = options.report ? options.report->c_str() : nullptr;
+    const char* layoutPath = options.layout ? options.layout->c_str() : nullptr;
+    const std::string& tickerUrl = options.tickerUrl;
+    const char* calibrationPath = options.calibration ? options.calibration->c_str() : nullptr;
+    const char* dumpPath = options.dumpGlyphs ? options.dumpGlyphs->c_str() : nullptr;
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
         std::fprintf(stderr, "zindle: no X display: DISPLAY is not set\n");
@@ -320,12 +211,7 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
     // rewrites: a box that does not stop the companion names each one.
     std::optional<QMessageBox> calibrationBox;
     if (!calibration.load.problems.empty()) {
-        QString text = QStringLiteral(
-            "These calibration files were refused; the built-in "
-            "pictures or fonts they would have replaced are used:\n");
-        for (const std::string& problem : calibration.load.problems) {
-            text += QStringLiteral("\n") + QString::fromStdString(problem);
-        }
+        const QString text = QString::fromStdString(calibration.RefusedText());
         calibrationBox.emplace(QMessageBox::Warning, QStringLiteral("Calibration"), text,
                                QMessageBox::Ok);
         calibrationBox->setModal(false);
@@ -351,8 +237,9 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
         std::fprintf(stderr, "zindle: %s\n", instanceLock->Error().c_str());
     }
     QApplication::exec();
-    if (reportPath != nullptr && !WriteReport(reportPath, dialog.Cycle().statistics(),
-                                              dialog.Text(0), playState, dialog.RefusedClicks())) {
+    if (reportPath != nullptr &&
+        !WriteRunReport(reportPath, dialog.Cycle().statistics(), dialog.Text(0),
+                        playState.autoPlay, dialog.RefusedClicks())) {
         return kReportNotWritten;
     }
     return 0;

@@ -5,26 +5,21 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
-#include "app/EngineAdapter.h"
-#include "app/GameScreenAdapter.h"
+#include "app/Commands.h"
+#include "app/Companion.h"
+#include "app/CompanionView.h"
 #include "app/PlayCycle.h"
-#include "app/PlayPorts.h"
-#include "screen/PlayState.h"
 #include "app/qt/GameScreenPictures.h"
 #include "app/qt/QtTimerHost.h"
-#include "coach/GameReturns.h"
-#include "coach/HandHistory.h"
-#include "coach/HandRecorder.h"
-#include "coach/HistoryWorker.h"
 #include "config/Settings.h"
-#include "engine/Engine.h"
-#include "engine/ScreenReadings.h"
 #include "input/Mouse.h"
 #include "platform/Clock.h"
 #include "platform/Desktop.h"
-#include "screen/GameScreen.h"
+#include "screen/PlayState.h"
 #include "ui/CSkinDialog.h"
 #include "ui/ZindleDisplay.h"
 
@@ -43,20 +38,11 @@ namespace app {
 class CCoachDlg;
 class CCalibrationDlg;
 
-/// Control ids of the main dialog that code refers to.
-enum MainControlId : int {
-    kAutoPlayControl = 1003,
-    kShowHintControl = 1004,
-    kPlayHintControl = 1005,
-    kCollapseControl = 1006,
-    kDisplayControl = 1009,
-    kTickerControl = 1010,
-};
-
-/// The main window: the skinned dialog with the hint display, the four commands, the menus,
-/// the notification-area icon and the play cycle behind them. It owns the engine, the screen
-/// reader and the display for its whole life.
-class CBaseTemplateDlg : public ui::CSkinDialog, private MainWindowPort, private DisplayPort {
+/// The main window drawn with Qt: the skinned dialog with the hint display, the four buttons,
+/// the menus and the notification-area icon. What they do is the Companion's, which it owns
+/// for its whole life; this class draws what the companion shows and forwards what the user
+/// does (CompanionView).
+class CBaseTemplateDlg : public ui::CSkinDialog, private CompanionView, private HelpPort {
 public:
     static constexpr const char* kTitle = "Runevault Zindle 3.0 - Vexa version";
     static constexpr const char* kTrayTip = "Runevault Zindle";
@@ -93,28 +79,22 @@ public:
     /// The dialog initialisation, in its fixed order; call once before exec(). True.
     bool OnInitDialog();
 
-    // The commands.
-    void OnOptions();
-    void OnRoom(const char* tab);
-    void OnAbout();
-    /// The Coach window over the hand history, or a message why there is none.
-    void OnCoach();
-    /// The calibration dialog (AutoPlay stops while the game is being shown to it).
-    void OnCalibrate();
+    /// A command as its button or menu item gives it.
+    void OnCommand(Command command) { companion_.OnCommand(command); }
     CCalibrationDlg* Calibration() const;
-    void OnRestore();
 
-    PlayCycle& Cycle() { return playCycle_; }
+    Companion& TheCompanion() { return companion_; }
+    PlayCycle& Cycle() { return companion_.Cycle(); }
     /// Clicks the click gate refused during this run, by reason.
-    const input::RefusalTally& RefusedClicks() const { return mouse_.Refusals(); }
+    const input::RefusalTally& RefusedClicks() const { return companion_.RefusedClicks(); }
     ui::ZindleDisplay& Display() { return display_; }
     QtTimerHost& Timers() { return timers_; }
     QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
     QMenuBar* MenuBar() const { return menuBar_; }
     /// The news ticker while it runs; nullptr when start-up left it out (Control held).
-    const ticker::StatusBarTicker* Ticker() const { return ticker_.get(); }
+    const ticker::StatusBarTicker* Ticker() const { return companion_.Ticker(); }
     /// Whether this run has told the user how to start the browser under XWayland.
-    bool XWaylandNoticeShown() const { return xwaylandNoticeShown_; }
+    bool XWaylandNoticeShown() const { return companion_.XWaylandNoticeShown(); }
     ui::CBitmapBtn& Button(MainControlId id);
     /// Where the window draws its four buttons, for a program that presses them as a user
     /// would: a line "window WIDTH HEIGHT", then one line "NAME LEFT TOP WIDTH HEIGHT" per
@@ -131,6 +111,19 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    /// The Coach window as the companion sees it, while it exists.
+    class CoachWindowForwarder : public CoachWindowPort {
+    public:
+        explicit CoachWindowForwarder(QPointer<CCoachDlg>& coach) : coach_(coach) {}
+        void SetHands(const std::vector<coach::HandRecord>& hands) override;
+        void AddHand(const coach::HandRecord& hand) override;
+        void SetProblem(const std::string& problem) override;
+        void SetGameReturns(const std::string& returns) override;
+
+    private:
+        QPointer<CCoachDlg>& coach_;
+    };
+
     // MainWindowPort
     void SetText(int line, const std::string& text) override;
     void SetAutoPlayLook(bool running) override;
@@ -144,38 +137,42 @@ private:
     // DisplayPort
     void SetState(const screen::GameStateString& state) override;
     void SetMoves(const Move& move) override;
+    // CompanionView
+    void ShowMessage(const char* title, const std::string& text) override;
+    void ShowNotice(const char* title, const char* text) override;
+    void OpenUrl(const std::string& url) override;
+    bool RunProgramOptions(config::Settings& settings,
+                           const std::filesystem::path& file) override;
+    void RunAbout() override;
+    CoachWindowPort& ShowCoachWindow() override;
+    CoachWindowPort* CoachWindow() override;
+    void ShowCalibrationWindow() override;
+    void SetAlwaysOnTop(bool onTop) override;
+    void PlaySound(const std::filesystem::path& file) override;
+    void Restore() override;
+    void Exit() override;
+    bool IsControlHeld() const override;
+    std::shared_ptr<ticker::TickerWindowHost> TickerHost() override;
+    void PumpMessages() override;
+    void Post(std::function<void()> task) override;
+    // HelpPort
+    void RequestAFeature() override;
+    void HelpFile() override;
+    void Forum() override;
+    void BugReport(const char* tag, platform::WindowId gameWindow) override;
 
+    /// A menu of commands, as the platform-free tables list them.
+    void AddCommands(QMenu* menu, std::span<const MenuItem> items);
     void BuildMenus();
     void LayOutControls();
     void AdaptToScreenDpi();
-    void StartTicker();
-    void OpenHandHistory();
-    /// Follows the hands played through the states the play cycle reads.
-    void ObserveHand(const screen::GameStateString& state, bool autoPlay);
-    /// A hand valued on the history's thread, now on this one.
-    void OnHandValued(const coach::HandRecord& hand);
-    /// Why hands are not being stored (empty: they are again), now on this thread.
-    void OnHistoryProblem(const std::string& problem);
-    void ApplyAlwaysOnTop();
-    void PlayStartSound();
     void RemoveTrayIcon();
-    void PumpMessages();
-    void ShowXWaylandNoticeIfDue();
-    /// One line on stderr and a tray message, for the notices above.
-    void ShowNotice(const char* title, const char* text);
-    std::filesystem::path SettingsFile() const;
 
     Services services_;
-    engine::ScreenReadings readings_;
-    input::Mouse mouse_;
-    engine::Engine engine_;
-    screen::GameScreen screen_;
-    EngineAdapter engineAdapter_;
-    GameScreenAdapter screenAdapter_;
+    QtTimerHost timers_;
+    Companion companion_;
     GameScreenPictures pictures_;
     ui::ZindleDisplay display_;
-    QtTimerHost timers_;
-    PlayCycle playCycle_;
 
     QIcon mainIcon_;
     QIcon playIcon_;
@@ -185,29 +182,11 @@ private:
     QSystemTrayIcon* trayIcon_ = nullptr;
     QMenu* trayMenu_ = nullptr;
     QSoundEffect* startSound_ = nullptr;
-    std::unique_ptr<ticker::StatusBarTicker> ticker_;
     std::shared_ptr<ticker::QtTickerWindowHost> tickerHost_;
     bool pumping_ = false;
-    /// WAYLAND_DISPLAY at start-up; empty outside a Wayland session.
-    std::string waylandDisplay_;
-    bool xwaylandNoticeShown_ = false;
-    bool noInputNoticeShown_ = false;
-    /// Values and stores the hands off this thread; none when no history is kept.
-    std::unique_ptr<coach::HistoryWorker> historyWorker_;
-    /// Why hands are not being stored right now; empty while they are.
-    std::string historyProblem_;
-    coach::HandRecorder recorder_;
-    std::int64_t sessionStart_ = 0;
-    /// The pay table the hands are valued with and the best hold is chosen for: the settings
-    /// file's [PAYTABLE] section, read at start-up.
-    engine::PayTable payTable_;
-    /// Works out what each strategy returns over the whole game, off this thread, once the
-    /// Coach window first asks; none before.
-    std::unique_ptr<coach::GameReturnsWorker> gameReturns_;
     QPointer<CCoachDlg> coach_;
+    CoachWindowForwarder coachForwarder_{coach_};
     QPointer<CCalibrationDlg> calibration_;
-    coach::Observation::Phase lastPhase_ = coach::Observation::Phase::Other;
-    std::optional<int> phaseTokens_;
 };
 
 }  // namespace app

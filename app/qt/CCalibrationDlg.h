@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/CalibrationSession.h"
+#include "app/CalibrationWorkflow.h"
 #include "platform/Desktop.h"
 #include "screen/CalibrationFiles.h"
 
@@ -22,6 +23,7 @@ class QTimer;
 
 namespace app {
 
+/// The calibration window drawn with Qt; what it asks and does is app::CalibrationWorkflow's.
 /// Teaches the companion the live game's pictures and fonts from the player's own screen: it
 /// asks for one state of the game after another (the button screen, the table before a deal,
 /// the draw phase with a held card, a pick board, the prompt, then more tables until every
@@ -54,8 +56,8 @@ public:
     ~CCalibrationDlg() override;
 
     /// The state the dialog asks for next, by index into the combo's entries.
-    int AskedStep() const { return asked_; }
-    const CalibrationSession& Session() const { return session_; }
+    int AskedStep() const { return workflow_.Asked(); }
+    const CalibrationSession& Session() const { return workflow_.Session(); }
     QString StatusText() const;
     /// Adds a captured picture with the values typed now, as Capture does once the picture
     /// is taken (the button screen waits for the click on the corner). Tests feed pictures
@@ -80,24 +82,17 @@ protected:
 private:
     void OnCapture();
     void OnCaptureTick();
-    /// Whether a window of the companion shows anywhere over the game window's rectangle.
-    bool ShowsOwnWindow(const platform::Rect& game) const;
     void FinishCapture();
-    void OnUndo();
     void OnReset();
-    void AddWithTyped(const TypedValues& typed);
-    TypedValues Typed() const;
-    void SetStatus(const QString& text, bool problem);
+    CalibrationForm Form() const;
+    /// Everything the workflow says: status, instruction, asked state, missing list, Restore.
+    void ShowWorkflow();
     void ShowPicture(const platform::Image24& picture);
-    void UpdateMissing();
-    void AskNext();
     void WriteLayout();
     void ScheduleLayout();
 
     Services services_;
-    CalibrationSession session_;
-    int asked_ = 0;
-    std::string state_ = "ready";
+    CalibrationWorkflow workflow_;
 
     QLabel* instruction_ = nullptr;
     QComboBox* shows_ = nullptr;
@@ -113,16 +108,12 @@ private:
     QLabel* status_ = nullptr;
     QPlainTextEdit* missing_ = nullptr;
     double scale_ = 1.0;
+    /// The state asked for as last shown: the list follows it when it moves on.
+    int shownAsked_ = 0;
 
-    // The capture in progress: the windows hidden for it and the grabs taken so far.
+    // The capture in progress: the timer of its grabs and the windows hidden for it.
     QTimer* captureTimer_ = nullptr;
     std::vector<QWidget*> hidden_;
-    platform::WindowId captureWindow_ = platform::kNoWindow;
-    std::optional<platform::Image24> beforeHiding_;
-    std::optional<platform::Image24> lastGrab_;
-    int grabs_ = 0;
-    bool coveredFailure_ = false;
-    std::optional<platform::Image24> pendingCorner_;
     bool layoutPending_ = false;
 };
 

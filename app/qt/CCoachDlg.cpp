@@ -20,39 +20,21 @@ namespace app {
 
 namespace {
 
-constexpr std::size_t kLastDiffering = 8;
-
-QString SummaryLine(const coach::HistorySummary& summary) {
-    return QStringLiteral(
-               "%1 hands, %2 held otherwise than the fifteen rules, costing %3 tokens; "
-               "the rules leave %4 tokens against the best hold; "
-               "%5 held otherwise than the best hold, costing %6 tokens")
-        .arg(summary.hands)
-        .arg(summary.differingHands)
-        .arg(summary.differingCost, 0, 'f', 2)
-        .arg(summary.strategyShortfall, 0, 'f', 2)
-        .arg(summary.otherThanBestHands)
-        .arg(summary.costAgainstBest, 0, 'f', 2);
-}
-
-constexpr const char* kReturnsPrefix = "Over every deal with the pay table in force: ";
-
-/// Keeps the points of the hands whose number is a multiple of `step`, and the last point.
-void Thin(QList<QPointF>& points, int step) {
-    QList<QPointF> kept;
-    kept.reserve(points.size() / 2 + 1);
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        if (static_cast<long long>(points[i].x()) % step == 0 || i + 1 == points.size()) {
-            kept.append(points[i]);
-        }
+QList<QPointF> ToQt(const std::vector<CoachReport::Point>& points) {
+    QList<QPointF> list;
+    list.reserve(static_cast<qsizetype>(points.size()));
+    for (const CoachReport::Point& point : points) {
+        list.append(QPointF(point.hand, point.value));
     }
-    points = std::move(kept);
+    return list;
 }
+
+QPointF ToQt(const CoachReport::Point& point) { return QPointF(point.hand, point.value); }
 
 }  // namespace
 
 CCoachDlg::CCoachDlg(std::int64_t sessionStart, Exporter exporter, QWidget* parent)
-    : QDialog(parent), sessionStart_(sessionStart), exporter_(std::move(exporter)) {
+    : QDialog(parent), exporter_(std::move(exporter)), report_(sessionStart) {
     setWindowTitle(QString::fromLatin1(kTitle));
     auto* layout = new QVBoxLayout(this);
     problem_ = new QLabel(this);
@@ -122,130 +104,56 @@ QString CCoachDlg::ProblemText() const { return problem_->text(); }
 QString CCoachDlg::GameReturnsLine() const { return returnsLine_->text(); }
 
 void CCoachDlg::SetGameReturns(const QString& returns) {
-    returnsLine_->setText(QString::fromLatin1(kReturnsPrefix) +
-                          (returns.isEmpty() ? QStringLiteral("being worked out...") : returns));
+    returnsLine_->setText(
+        QString::fromStdString(CoachReport::GameReturnsLine(returns.toStdString())));
 }
 
 void CCoachDlg::SetHands(const std::vector<coach::HandRecord>& hands) {
-    session_ = {};
-    allTime_ = {};
-    lastDiffering_.clear();
-    recentDiffers_.clear();
-    recentDiffering_ = 0;
-    minTokens_ = 0;
-    maxTokens_ = 1;
-    chartStep_ = 1;
-    tokenPoints_.clear();
-    ratePoints_.clear();
-    for (const coach::HandRecord& hand : hands) {
-        Count(hand);
-    }
-    tokens_->replace(tokenPoints_);
-    rate_->replace(ratePoints_);
+    report_.SetHands(hands);
+    tokens_->replace(ToQt(report_.TokenPoints()));
+    rate_->replace(ToQt(report_.RatePoints()));
     ShowTexts();
+    differing_->setPlainText(QString::fromStdString(report_.DifferingText()));
     ShowAxes();
 }
 
 void CCoachDlg::AddHand(const coach::HandRecord& hand) {
-    switch (Count(hand)) {
-        case PointChange::Appended:
-            tokens_->append(tokenPoints_.back());
-            rate_->append(ratePoints_.back());
+    switch (report_.AddHand(hand)) {
+        case CoachReport::PointChange::Appended:
+            tokens_->append(ToQt(report_.TokenPoints().back()));
+            rate_->append(ToQt(report_.RatePoints().back()));
             break;
-        case PointChange::Replaced:
-            tokens_->replace(tokens_->count() - 1, tokenPoints_.back());
-            rate_->replace(rate_->count() - 1, ratePoints_.back());
+        case CoachReport::PointChange::Replaced:
+            tokens_->replace(tokens_->count() - 1, ToQt(report_.TokenPoints().back()));
+            rate_->replace(rate_->count() - 1, ToQt(report_.RatePoints().back()));
             break;
-        case PointChange::Thinned:
-            tokens_->replace(tokenPoints_);
-            rate_->replace(ratePoints_);
+        case CoachReport::PointChange::Thinned:
+            tokens_->replace(ToQt(report_.TokenPoints()));
+            rate_->replace(ToQt(report_.RatePoints()));
             break;
     }
-    sessionLine_->setText(QStringLiteral("This session: ") + SummaryLine(session_));
-    allTimeLine_->setText(QStringLiteral("All time: ") + SummaryLine(allTime_));
+    ShowTexts();
     // The list of differing hands changes only with a differing hand.
     if (hand.Differs()) {
-        ShowDiffering();
+        differing_->setPlainText(QString::fromStdString(report_.DifferingText()));
     }
     ShowAxes();
 }
 
-CCoachDlg::PointChange CCoachDlg::Count(const coach::HandRecord& hand) {
-    allTime_.Add(hand);
-    if (hand.unixTime >= sessionStart_) {
-        session_.Add(hand);
-    }
-    if (hand.Differs()) {
-        lastDiffering_.push_front(hand);
-        if (lastDiffering_.size() > kLastDiffering) {
-            lastDiffering_.pop_back();
-        }
-    }
-    recentDiffers_.push_back(hand.Differs());
-    recentDiffering_ += hand.Differs() ? 1 : 0;
-    if (recentDiffers_.size() > static_cast<std::size_t>(kRateWindow)) {
-        recentDiffering_ -= recentDiffers_.front() ? 1 : 0;
-        recentDiffers_.pop_front();
-    }
-    const int number = allTime_.hands;
-    minTokens_ = number == 1 ? hand.tokensAfter : std::min(minTokens_, hand.tokensAfter);
-    maxTokens_ = number == 1 ? hand.tokensAfter : std::max(maxTokens_, hand.tokensAfter);
-
-    const QPointF tokenPoint(number, hand.tokensAfter);
-    const QPointF ratePoint(number,
-                            100.0 * recentDiffering_ / static_cast<double>(recentDiffers_.size()));
-    // The last point stands for the newest hand until a hand on the step takes its place.
-    PointChange change = PointChange::Appended;
-    if (!tokenPoints_.isEmpty() &&
-        static_cast<long long>(tokenPoints_.back().x()) % chartStep_ != 0) {
-        tokenPoints_.back() = tokenPoint;
-        ratePoints_.back() = ratePoint;
-        change = PointChange::Replaced;
-    } else {
-        tokenPoints_.append(tokenPoint);
-        ratePoints_.append(ratePoint);
-    }
-    if (tokenPoints_.size() > kMaxChartPoints) {
-        chartStep_ *= 2;
-        Thin(tokenPoints_, chartStep_);
-        Thin(ratePoints_, chartStep_);
-        change = PointChange::Thinned;
-    }
-    return change;
-}
-
 void CCoachDlg::ShowTexts() {
-    sessionLine_->setText(QStringLiteral("This session: ") + SummaryLine(session_));
-    allTimeLine_->setText(QStringLiteral("All time: ") + SummaryLine(allTime_));
-    ShowDiffering();
-}
-
-void CCoachDlg::ShowDiffering() {
-    QString lines;
-    for (const coach::HandRecord& hand : lastDiffering_) {
-        lines += QString::fromStdString(coach::HoldText(hand.dealt, hand.playerHold)) +
-                 QStringLiteral("   ") +
-                 QString::fromStdString(coach::HoldText(hand.dealt, hand.strategyHold)) +
-                 QStringLiteral("   cost %1\n").arg(coach::DifferingCost(hand), 0, 'f', 2);
-    }
-    differing_->setPlainText(lines.isEmpty() ? QStringLiteral("none yet") : lines);
+    sessionLine_->setText(QString::fromStdString(report_.SessionLine()));
+    allTimeLine_->setText(QString::fromStdString(report_.AllTimeLine()));
 }
 
 void CCoachDlg::ShowAxes() {
-    // Every change of a range lays both series out again: the hand axis reaches a little past
-    // the last hand (to the next 10, 100, ... by the count's size), so that it moves seldom.
-    const int hands = std::max(2, allTime_.hands);
-    int roundTo = 10;
-    while (roundTo * 100 <= hands) {
-        roundTo *= 10;
+    // Every change of a range lays both series out again: only a changed one is set.
+    const CoachReport::Range hands = report_.HandRange();
+    if (handAxis_->min() != hands.min || handAxis_->max() != hands.max) {
+        handAxis_->setRange(hands.min, hands.max);
     }
-    const int handMax = hands <= 10 ? hands : (hands + roundTo - 1) / roundTo * roundTo;
-    if (handAxis_->min() != 1 || handAxis_->max() != handMax) {
-        handAxis_->setRange(1, handMax);
-    }
-    const int tokenMax = std::max(maxTokens_, minTokens_ + 1);
-    if (tokenAxis_->min() != minTokens_ || tokenAxis_->max() != tokenMax) {
-        tokenAxis_->setRange(minTokens_, tokenMax);
+    const CoachReport::Range tokens = report_.TokenRange();
+    if (tokenAxis_->min() != tokens.min || tokenAxis_->max() != tokens.max) {
+        tokenAxis_->setRange(tokens.min, tokens.max);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CoachReport.h"
 #include "coach/HandHistory.h"
 
 class QLabel;
@@ -24,23 +25,22 @@ class QValueAxis;
 
 namespace app {
 
-/// The Coach window: what the best play and the fifteen rules return over the whole game for
-/// the pay table in force, the hands of this session and of all time, what the player's holds
-/// cost against each strategy, the last hands held otherwise than the rules with both holds,
-/// and a chart of the tokens and of the differing-hold rate over the hands. Export writes the
-/// history as CSV.
+/// The Coach window drawn with Qt: what the best play and the fifteen rules return over the
+/// whole game for the pay table in force, the hands of this session and of all time, what the
+/// player's holds cost against each strategy, the last hands held otherwise than the rules with
+/// both holds, and a chart of the tokens and of the differing-hold rate over the hands. Export
+/// writes the history as CSV. What it shows is app::CoachReport's; this class draws it.
 ///
 /// It never reads the history itself: it is given the hands once (SetHands) and then each new
-/// hand (AddHand), which costs the same however long the history is. The chart keeps at most
-/// kMaxChartPoints points a series: past that it shows every 2nd, 4th, ... hand, and the last.
+/// hand (AddHand), which costs the same however long the history is.
 class CCoachDlg : public QDialog {
 public:
     static constexpr const char* kTitle = "Coach";
     /// Hands over which the chart's differing-hold rate is taken.
-    static constexpr int kRateWindow = 10;
+    static constexpr int kRateWindow = CoachReport::kRateWindow;
     /// The most points a chart series holds: about one a pixel of the chart's plot area. The
     /// paint, the larger part of a hand's cost, grows with them.
-    static constexpr int kMaxChartPoints = 400;
+    static constexpr int kMaxChartPoints = CoachReport::kMaxChartPoints;
 
     /// Writes the history as CSV to `file` and then calls `done`, on the window's thread, with
     /// the error or an empty string. It may return before it is done.
@@ -70,31 +70,12 @@ public:
     QChart* Chart() const { return chart_; }
 
 private:
-    enum class PointChange { Appended, Replaced, Thinned };
-
-    /// Counts a hand into the totals and the chart's points; says how the points changed.
-    PointChange Count(const coach::HandRecord& hand);
     void ShowTexts();
-    void ShowDiffering();
     void ShowAxes();
     void OnExport();
 
-    std::int64_t sessionStart_;
     Exporter exporter_;
-
-    coach::HistorySummary session_;
-    coach::HistorySummary allTime_;
-    /// The last differing hands, newest first.
-    std::deque<coach::HandRecord> lastDiffering_;
-    /// Whether each of the last kRateWindow hands differed, oldest first.
-    std::deque<bool> recentDiffers_;
-    int recentDiffering_ = 0;
-    int minTokens_ = 0;
-    int maxTokens_ = 1;
-    /// Points are kept for the hands whose number is a multiple of this, and the last hand.
-    int chartStep_ = 1;
-    QList<QPointF> tokenPoints_;
-    QList<QPointF> ratePoints_;
+    CoachReport report_;
 
     QLabel* problem_ = nullptr;
     QLabel* returnsLine_ = nullptr;

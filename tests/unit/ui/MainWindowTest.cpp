@@ -29,7 +29,7 @@
 #include "app/qt/CAboutDlg.h"
 #include "app/qt/CBaseTemplateDlg.h"
 #include "config/SettingsFile.h"
-#include "config/qt/CProgramOptions.h"
+#include "app/qt/CProgramOptions.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/VirtualTime.h"
 #include "ticker/StatusBarTicker.h"
@@ -276,7 +276,7 @@ TEST_P(MainWindowOptionsTest, AlwaysOnTopUncheckedInProgramOptions) {
 
     bool seen = false;
     QTimer::singleShot(0, [&] {
-        auto* options = dynamic_cast<config::CProgramOptions*>(QApplication::activeModalWidget());
+        auto* options = dynamic_cast<app::CProgramOptions*>(QApplication::activeModalWidget());
         if (options == nullptr) {
             return;
         }

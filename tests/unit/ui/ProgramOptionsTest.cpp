@@ -15,12 +15,12 @@
 
 #include "config/SettingsFile.h"
 #include "config/SettingsTable.h"
-#include "config/qt/CProgramOptions.h"
+#include "app/qt/CProgramOptions.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using config::CProgramOptions;
+using app::CProgramOptions;
 using config::Settings;
 
 std::string ReadFile(const fs::path& path) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <filesystem>
 
+#include "app/ProgramOptions.h"
 #include "config/Settings.h"
 
 class QCheckBox;
@@ -17,30 +18,30 @@ class QRadioButton;
 class QSlider;
 class QSoundEffect;
 
-namespace config {
+namespace app {
 
-/// The "Program options" dialog: shows the options of `Settings`, lets the user change
-/// them, and on OK writes all of them to the settings file. Cancel writes nothing. Its values
-/// reach `Settings` only through the file: the caller reloads it after OK.
+/// The "Program options" dialog drawn with Qt: what it shows, its rules and the save on OK are
+/// app::ProgramOptions'; this class lays out the controls, shows the values and hands back
+/// what the user changed. Cancel writes nothing; the caller reloads the settings after OK.
 ///
 /// When the file cannot be written, OK leaves the dialog open and says so and where.
 class CProgramOptions : public QDialog {
 public:
-    static constexpr const char* kTitle = "Program options";
-    /// Caption of the speed group: eight spaces before the number and two after it.
-    static constexpr const char* kSpeedCaption = "Play Speed        %1  ";
+    static constexpr const char* kTitle = ProgramOptions::kTitle;
     /// The hold strategy list's entries, indexed by Settings::HoldStrategy.
-    static constexpr const char* kStrategyRules = "the fifteen rules";
-    static constexpr const char* kStrategyBest = "the best expected return";
+    static constexpr const char* kStrategyRules =
+        ProgramOptions::kHoldStrategyChoices[config::kHoldStrategyRules];
+    static constexpr const char* kStrategyBest =
+        ProgramOptions::kHoldStrategyChoices[config::kHoldStrategyBest];
 
     /// `settings` is read to fill the controls (an out-of-range PlaySpeed is set to 4 in
     /// it); `file` is where OK writes.
-    CProgramOptions(Settings& settings, std::filesystem::path file, QIcon playIcon,
+    CProgramOptions(config::Settings& settings, std::filesystem::path file, QIcon playIcon,
                     QIcon browseIcon, QWidget* parent = nullptr);
     ~CProgramOptions() override;
 
     /// The options as the controls show them now.
-    Settings ReadControls() const;
+    config::Settings ReadControls() const;
 
     // The commands, public so tests can drive them exactly as the controls do.
     void OnDefault();
@@ -71,12 +72,12 @@ public:
     QLabel* ErrorLabel() const { return error_; }
 
 private:
-    void Fill(Settings& settings);
-    void ApplySoundRule();
-    void ApplyPlayAgainRule();
-    void UpdateSpeedCaption();
+    /// Every control from the model's values (opening, Default).
+    void Show();
+    /// What a rule may have changed: the enabled states, the caption, Play Time and replay.
+    void ShowRules();
 
-    std::filesystem::path file_;
+    ProgramOptions options_;
     QCheckBox* alwaysOnTop_ = nullptr;
     QCheckBox* alwaysHint_ = nullptr;
     QCheckBox* minimizeToTray_ = nullptr;
@@ -94,8 +95,6 @@ private:
     QComboBox* holdStrategy_ = nullptr;
     QLabel* error_ = nullptr;
     QSoundEffect* sound_ = nullptr;
-    /// "Always play again" as last read, for the rule that acts on unticking it.
-    bool alwaysPlayAgainBefore_ = false;
 };
 
-}  // namespace config
+}  // namespace app

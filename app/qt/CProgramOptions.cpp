@@ -1,4 +1,4 @@
-#include "config/qt/CProgramOptions.h"
+#include "app/qt/CProgramOptions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,11 +14,13 @@
 #include <QUrl>
 #include <utility>
 
-#include "config/ProgramPaths.h"
-#include "config/SettingsFile.h"
 #include "config/SettingsTable.h"
 
-namespace config {
+namespace app {
+
+using config::kHoldStrategyBest;
+using config::kHoldStrategyRules;
+using config::Settings;
 
 namespace {
 
@@ -27,9 +29,6 @@ QRect Dlu(int x, int y, int w, int h) {
     return QRect(x * 6 / 4, y * 13 / 8, w * 6 / 4, h * 13 / 8);
 }
 
-constexpr int kSpeedMin = 1;
-constexpr int kSpeedMax = 10;
-constexpr int kDefaultSpeed = 4;
 constexpr int kErrorAreaHeight = 40;
 
 QCheckBox* AddCheck(QWidget* parent, const char* text, const QRect& place) {
@@ -55,7 +54,7 @@ QGroupBox* AddGroup(QWidget* parent, const QString& title, const QRect& place) {
 
 CProgramOptions::CProgramOptions(Settings& settings, std::filesystem::path file, QIcon playIcon,
                                  QIcon browseIcon, QWidget* parent)
-    : QDialog(parent), file_(std::move(file)) {
+    : QDialog(parent), options_(settings, std::move(file)) {
     setWindowTitle(QString::fromLatin1(kTitle));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     // The original layout, 186 units high, with the hold strategy's group added above the
@@ -71,10 +70,9 @@ CProgramOptions::CProgramOptions(Settings& settings, std::filesystem::path file,
     alwaysPlayAgain_ = AddCheck(this, "Always play again", Dlu(99, 18, 79, 10));
     AddText(this, "Play Time", Dlu(100, 33, 33, 10));
     playTime_ = new QComboBox(this);
-    playTime_->addItems({QStringLiteral("1 hour"), QStringLiteral("2 hour"),
-                         QStringLiteral("4 hour"), QStringLiteral("8 hour"),
-                         QStringLiteral("16 hour"), QStringLiteral("24 hour"),
-                         QStringLiteral("Never Stop")});
+    for (const char* choice : ProgramOptions::kPlayTimeChoices) {
+        playTime_->addItem(QString::fromLatin1(choice));
+    }
     playTime_->setGeometry(Dlu(139, 31, 57, 12));
 
     AddGroup(this, QStringLiteral("Sound"), Dlu(7, 52, 198, 39));
@@ -93,7 +91,7 @@ CProgramOptions::CProgramOptions(Settings& settings, std::filesystem::path file,
     speedGroup_ = AddGroup(this, QStringLiteral("Play Speed"), Dlu(7, 95, 198, 28));
     speed_ = new QSlider(Qt::Horizontal, this);
     speed_->setGeometry(Dlu(37, 104, 140, 14));
-    speed_->setRange(kSpeedMin, kSpeedMax);
+    speed_->setRange(ProgramOptions::kSpeedMin, ProgramOptions::kSpeedMax);
     speed_->setTickInterval(1);
     speed_->setTickPosition(QSlider::TicksBothSides);
     speed_->setPageStep(1);
@@ -106,8 +104,9 @@ CProgramOptions::CProgramOptions(Settings& settings, std::filesystem::path file,
     bet_ = new QComboBox(this);
     bet_->setEditable(true);
     bet_->setInsertPolicy(QComboBox::NoInsert);
-    bet_->addItems({QStringLiteral("Current"), QStringLiteral("1"), QStringLiteral("2"),
-                    QStringLiteral("3"), QStringLiteral("Random")});
+    for (const char* choice : ProgramOptions::kBetChoices) {
+        bet_->addItem(QString::fromLatin1(choice));
+    }
     bet_->setGeometry(Dlu(74, 139, 48, 12));
     betMax_ = new QRadioButton(QStringLiteral("Bet Max"), this);
     betMax_->setGeometry(Dlu(148, 140, 42, 10));
@@ -116,8 +115,9 @@ CProgramOptions::CProgramOptions(Settings& settings, std::filesystem::path file,
     AddText(this, "Hold", Dlu(16, 173, 20, 10));
     holdStrategy_ = new QComboBox(this);
     // Indexed by the stored value: 0 the rules, 1 the best return for the [PAYTABLE] in force.
-    holdStrategy_->addItems(
-        {QString::fromLatin1(kStrategyRules), QString::fromLatin1(kStrategyBest)});
+    for (const char* choice : ProgramOptions::kHoldStrategyChoices) {
+        holdStrategy_->addItem(QString::fromLatin1(choice));
+    }
     holdStrategy_->setGeometry(Dlu(40, 171, 120, 12));
     holdStrategy_->setToolTip(QStringLiteral(
         "The best expected return is worked out exactly for the pay table of the settings "
@@ -147,37 +147,43 @@ CProgramOptions::CProgramOptions(Settings& settings, std::filesystem::path file,
     connect(play_, &QPushButton::clicked, this, [this] { OnPlay(); });
     connect(browse_, &QPushButton::clicked, this, [this] { OnBrowse(); });
 
-    Fill(settings);
+    Show();
 }
 
 CProgramOptions::~CProgramOptions() = default;
 
-void CProgramOptions::Fill(Settings& settings) {
-    alwaysHint_->setChecked(settings.AlwaysHint);
-    minimizeToTray_->setChecked(settings.MinimizeToTray);
-    alwaysOnTop_->setChecked(settings.AlwaysOnTop);
-    alwaysPlayAgain_->setChecked(settings.AlwaysPlayAgain);
-    playSoundOnStart_->setChecked(settings.PlaySoundOnStart2);
-    soundFile_->setText(QString::fromStdString(settings.SoundFile));
-    // A value outside the list leaves the list without a selection.
-    playTime_->setCurrentIndex(settings.PlayTime >= 0 && settings.PlayTime < playTime_->count()
-                                   ? settings.PlayTime
-                                   : -1);
-    if (settings.PlaySpeed < kSpeedMin || settings.PlaySpeed > kSpeedMax) {
-        settings.PlaySpeed = kDefaultSpeed;
-    }
-    speed_->setValue(settings.PlaySpeed);
-    UpdateSpeedCaption();
-    betMax_->setChecked(settings.BetMax);
-    betPerLine_->setChecked(!settings.BetMax);
-    bet_->setCurrentIndex(settings.EditValue >= 0 && settings.EditValue < bet_->count()
-                              ? settings.EditValue
+void CProgramOptions::Show() {
+    const Settings& values = options_.Values();
+    alwaysHint_->setChecked(values.AlwaysHint);
+    minimizeToTray_->setChecked(values.MinimizeToTray);
+    alwaysOnTop_->setChecked(values.AlwaysOnTop);
+    playSoundOnStart_->setChecked(values.PlaySoundOnStart2);
+    soundFile_->setText(QString::fromStdString(values.SoundFile));
+    speed_->setValue(values.PlaySpeed);
+    betMax_->setChecked(values.BetMax);
+    betPerLine_->setChecked(!values.BetMax);
+    // A value outside a list leaves the list without a selection.
+    bet_->setCurrentIndex(values.EditValue >= 0 && values.EditValue < bet_->count()
+                              ? values.EditValue
                               : -1);
-    holdStrategy_->setCurrentIndex(settings.HoldStrategy == kHoldStrategyBest ? kHoldStrategyBest
-                                                                              : kHoldStrategyRules);
-    alwaysPlayAgainBefore_ = alwaysPlayAgain_->isChecked();
-    ApplySoundRule();
-    ApplyPlayAgainRule();
+    holdStrategy_->setCurrentIndex(values.HoldStrategy == kHoldStrategyBest ? kHoldStrategyBest
+                                                                            : kHoldStrategyRules);
+    ShowRules();
+}
+
+void CProgramOptions::ShowRules() {
+    const Settings& values = options_.Values();
+    alwaysPlayAgain_->setChecked(values.AlwaysPlayAgain);
+    playTime_->setCurrentIndex(values.PlayTime >= 0 && values.PlayTime < playTime_->count()
+                                   ? values.PlayTime
+                                   : -1);
+    playTime_->setEnabled(options_.PlayTimeEnabled());
+    const bool sound = options_.SoundControlsEnabled();
+    soundFile_->setEnabled(sound);
+    play_->setEnabled(sound);
+    browse_->setEnabled(sound);
+    speedGroup_->setTitle(
+        QString::fromStdString(ProgramOptions::SpeedCaption(options_.Values().PlaySpeed)));
 }
 
 Settings CProgramOptions::ReadControls() const {
@@ -191,72 +197,45 @@ Settings CProgramOptions::ReadControls() const {
     settings.PlaySoundOnStart2 = playSoundOnStart_->isChecked();
     settings.SoundFile = soundFile_->text().toStdString();
     // Typed text that matches no item is no selection: -1, repaired when it is loaded.
-    const int typed = bet_->findText(bet_->currentText(), Qt::MatchFixedString);
-    settings.EditValue = typed;
+    settings.EditValue = ProgramOptions::BetChoice(bet_->currentText().toStdString());
     settings.BetMax = betMax_->isChecked();
     settings.HoldStrategy =
         holdStrategy_->currentIndex() == kHoldStrategyBest ? kHoldStrategyBest : kHoldStrategyRules;
     return settings;
 }
 
-void CProgramOptions::ApplySoundRule() {
-    const bool on = playSoundOnStart_->isChecked();
-    soundFile_->setEnabled(on);
-    play_->setEnabled(on);
-    browse_->setEnabled(on);
+void CProgramOptions::OnPlaySoundOnStartClicked() {
+    options_.Take(ReadControls());
+    ShowRules();
 }
 
-void CProgramOptions::ApplyPlayAgainRule() {
-    const bool wasChecked = alwaysPlayAgainBefore_;
-    const bool checked = alwaysPlayAgain_->isChecked();
-    playTime_->setEnabled(checked);
-    // A play-time limit cannot be chosen without automatic replay.
-    if (wasChecked && !checked) {
-        playTime_->setCurrentIndex(kPlayTimeNeverStop);
-    }
-    alwaysPlayAgainBefore_ = checked;
+void CProgramOptions::OnAlwaysPlayAgainClicked() {
+    options_.Take(ReadControls());
+    options_.OnAlwaysPlayAgainClicked();
+    ShowRules();
 }
-
-void CProgramOptions::UpdateSpeedCaption() {
-    speedGroup_->setTitle(QString::fromLatin1(kSpeedCaption).arg(speed_->value()));
-}
-
-void CProgramOptions::OnPlaySoundOnStartClicked() { ApplySoundRule(); }
-
-void CProgramOptions::OnAlwaysPlayAgainClicked() { ApplyPlayAgainRule(); }
 
 void CProgramOptions::OnPlayTimeChanged() {
-    alwaysPlayAgain_->setChecked(true);
-    alwaysPlayAgainBefore_ = true;
+    options_.Take(ReadControls());
+    options_.OnPlayTimeChosen();
+    ShowRules();
 }
 
-void CProgramOptions::OnSpeedChanged() { UpdateSpeedCaption(); }
+void CProgramOptions::OnSpeedChanged() {
+    // The slider moves while the values are being shown too: only the caption follows it.
+    speedGroup_->setTitle(
+        QString::fromStdString(ProgramOptions::SpeedCaption(speed_->value())));
+}
 
 void CProgramOptions::OnDefault() {
-    const Settings defaults = DefaultSettings();
-    betMax_->setChecked(defaults.BetMax);
-    betPerLine_->setChecked(!defaults.BetMax);
-    bet_->setCurrentIndex(defaults.EditValue);
-    alwaysHint_->setChecked(defaults.AlwaysHint);
-    minimizeToTray_->setChecked(defaults.MinimizeToTray);
-    alwaysOnTop_->setChecked(defaults.AlwaysOnTop);
-    alwaysPlayAgain_->setChecked(defaults.AlwaysPlayAgain);
-    playTime_->setCurrentIndex(defaults.PlayTime);
-    playSoundOnStart_->setChecked(defaults.PlaySoundOnStart2);
-    soundFile_->setText(QString::fromStdString(defaults.SoundFile));
-    speed_->setValue(defaults.PlaySpeed);
-    holdStrategy_->setCurrentIndex(defaults.HoldStrategy);
-    UpdateSpeedCaption();
-    ApplySoundRule();
-    ApplyPlayAgainRule();
+    options_.OnDefault();
+    Show();
 }
 
 bool CProgramOptions::OnOk() {
-    if (const SaveResult saved = SaveSettings(ReadControls(), file_); !saved.Ok()) {
-        // Saying nothing here would lose the user's changes silently.
-        error_->setText(QStringLiteral("The options could not be saved to %1: %2")
-                            .arg(QString::fromStdString(file_.string()),
-                                 QString::fromStdString(saved.error)));
+    options_.Take(ReadControls());
+    if (const std::string error = options_.Save(); !error.empty()) {
+        error_->setText(QString::fromStdString(error));
         if (error_->isHidden()) {
             setFixedSize(width(), height() + kErrorAreaHeight);
             error_->move(8, height() - kErrorAreaHeight + 2);
@@ -269,19 +248,16 @@ bool CProgramOptions::OnOk() {
 }
 
 void CProgramOptions::OnPlay() {
-    const std::string file = soundFile_->text().toStdString();
-    if (file.empty()) {
-        return;
-    }
-    const QString path = QString::fromStdString(MakeFullPath(GetProgramFolder(), file));
-    // A file that does not exist plays nothing and says nothing.
-    if (!QFileInfo(path).isFile()) {
+    options_.Take(ReadControls());
+    // A missing file plays nothing and says nothing.
+    const std::optional<std::filesystem::path> path = options_.SoundToPlay();
+    if (!path) {
         return;
     }
     if (sound_ == nullptr) {
         sound_ = new QSoundEffect(this);
     }
-    sound_->setSource(QUrl::fromLocalFile(path));
+    sound_->setSource(QUrl::fromLocalFile(QString::fromStdString(path->string())));
     sound_->play();
 }
 
@@ -294,4 +270,4 @@ void CProgramOptions::OnBrowse() {
     }
 }
 
-}  // namespace config
+}  // namespace app

@@ -1,0 +1,54 @@
+#include "app/UserFiles.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "config/UserFolders.h"
+#include "recog/TextRecog.h"
+
+namespace app {
+
+std::filesystem::path HandHistoryPath() {
+    const auto folder = config::UserDataFolder(config::UserFolderEnvironment::Current());
+    return folder ? *folder / "hands.db" : std::filesystem::path();
+}
+
+std::string CalibrationStart::RefusedText() const {
+    if (load.problems.empty()) {
+        return {};
+    }
+    std::string text =
+        "These calibration files were refused; the built-in pictures or fonts they would have "
+        "replaced are used:\n";
+    for (const std::string& problem : load.problems) {
+        text += "\n" + problem;
+    }
+    return text;
+}
+
+CalibrationStart LoadUserCalibration(const char* folderOption) {
+    CalibrationStart start;
+    std::optional<std::filesystem::path> folder;
+    if (folderOption != nullptr) {
+        folder = folderOption;
+    } else if (const auto data = config::UserDataFolder(config::UserFolderEnvironment::Current())) {
+        folder = *data / std::string(screen::kCalibrationFolderName);
+    }
+    if (!folder) {
+        return start;
+    }
+    start.folder = *folder;
+    start.load = screen::LoadCalibration(*folder);
+    for (const std::string& problem : start.load.problems) {
+        std::fprintf(stderr, "zindle: calibration: %s\n", problem.c_str());
+        recog::WriteDebugLog("calibration: %s", problem.c_str());
+    }
+    if (start.load.folderFound) {
+        std::fprintf(stderr, "zindle: %s (%s)\n", start.load.Summary().c_str(),
+                     folder->string().c_str());
+    }
+    return start;
+}
+
+}  // namespace app
