@@ -5,6 +5,12 @@ if(ZINDLE_SANITIZE)
         message(FATAL_ERROR "ZINDLE_SANITIZE: thread and address cannot be combined")
     endif()
     set(zindle_flags "-fsanitize=${ZINDLE_SANITIZE}" -fno-omit-frame-pointer -fno-sanitize-recover=all)
-    add_compile_options(${zindle_flags} -g)
+    # -O1: the sanitizers' own advice. Unoptimised, the suites ran five to fifty times slower
+    # than the plain build and long tests met their limits on a busy machine; -O1 keeps the
+    # stack traces and every check.
+    # GCC's maybe-uninitialized warning misfires on instrumented code (std::function inside
+    # std::regex); the plain build keeps the warning.
+    add_compile_options(${zindle_flags} -g $<$<CONFIG:Debug>:-O1>
+                        $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
     add_link_options(${zindle_flags})
 endif()
