@@ -120,9 +120,12 @@ def main(argv):
                 print(f"zindle-tool {' '.join(args)}:\n  native {expected!r}\n  other  {got!r}")
 
         # Commands that write: each build in a folder of its own, the files left compared too.
+        # The settings file named, in the fresh folder: by default each build reads its own
+        # system's place (and the user's own file), which the two print differently.
         writing = [
-            (["coach", "--db", "hands.db"], None),
-            (["coach", "--db", "hands.db", "--last", "3", "--csv", "hands.csv"], None),
+            (["coach", "--db", "hands.db", "--settings", "Quorvane.ini"], None),
+            (["coach", "--db", "hands.db", "--settings", "Quorvane.ini", "--last", "3", "--csv",
+              "hands.csv"], None),
             (["coach", "--db", "history"], lambda f: (f / "history").mkdir()),
         ]
         if calibration is not None:
