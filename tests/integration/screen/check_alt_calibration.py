@@ -23,9 +23,13 @@ def main():
         return 1
     failures = []
     for frame in shots + states:
-        out = subprocess.run([tool, "read", str(frame)], capture_output=True, text=True,
-                             timeout=60).stdout
-        if "anchor=0,0\n" not in out or "state=.......................\n" not in out:
+        result = subprocess.run([tool, "read", str(frame)], capture_output=True, text=True,
+                                timeout=60)
+        out = result.stdout
+        if result.returncode != 0:
+            failures.append(f"{frame.name}: zindle-tool read ended with {result.returncode}: "
+                            f"{result.stderr.strip()[:500]!r}")
+        elif "anchor=0,0\n" not in out or "state=.......................\n" not in out:
             failures.append(f"{frame.name}: the built-ins read a table: {out.splitlines()[:3]}")
     print(f"{len(shots) + len(states)} alt-art frames read with the built-ins, "
           f"{len(failures)} found a table")
