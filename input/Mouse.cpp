@@ -39,6 +39,22 @@ int Mouse::NextRandom() {
     return random_ ? random_() : fallbackRandom_.Next();
 }
 
+namespace {
+
+/// Desktop::BeginExclusive for a scope, ended on every way out of it.
+class Exclusive {
+public:
+    explicit Exclusive(platform::Desktop& desktop) : desktop_(desktop) { desktop_.BeginExclusive(); }
+    ~Exclusive() { desktop_.EndExclusive(); }
+    Exclusive(const Exclusive&) = delete;
+    Exclusive& operator=(const Exclusive&) = delete;
+
+private:
+    platform::Desktop& desktop_;
+};
+
+}  // namespace
+
 ClickRefusal Mouse::ClickInRect(const ClickBasis& basis, const platform::Rect& windowRect,
                                 MouseButton button, const ClickOptions& options) {
     MouseButton physical = button;
@@ -65,15 +81,21 @@ ClickRefusal Mouse::ClickInRect(const ClickBasis& basis, const platform::Rect& w
             clock_.SleepMs(kDoubleClickGapMs);
         }
         platform::Point now{};
-        result = gate_.Check(basis, {x, y}, now);
-        if (result == ClickRefusal::Passed && now != target) {
-            result = ClickRefusal::WindowMoved;
+        {
+            // The last look and the press as one: no window moves or appears in between.
+            Exclusive exclusive(desktop_);
+            result = gate_.Check(basis, {x, y}, now);
+            if (result == ClickRefusal::Passed && now != target) {
+                result = ClickRefusal::WindowMoved;
+            }
+            if (result == ClickRefusal::Passed) {
+                PressAndRelease(physical);
+            }
         }
         if (result != ClickRefusal::Passed) {
             Refuse(result, basis, {x, y});
             break;
         }
-        PressAndRelease(physical);
     }
     if (options.restoreCursor || result != ClickRefusal::Passed) {
         clock_.SleepMs(options.restoreWaitMs);

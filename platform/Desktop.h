@@ -110,6 +110,12 @@ public:
     virtual void MovePointer(Point screen) = 0;
     /// Presses or releases a physical mouse button where the pointer is.
     virtual void SendButton(MouseButton button, bool down) = 0;
+    /// Between these two, no other program's request is carried out (X: the server is
+    /// grabbed), so what a last look before a press found still holds when the press lands: a
+    /// window moved by its manager in between would otherwise take the press at a point
+    /// nobody checked. Kept to milliseconds; a port that cannot do it does nothing.
+    virtual void BeginExclusive() {}
+    virtual void EndExclusive() {}
     /// Presses or releases a key.
     virtual void SendKey(Key key, bool down) = 0;
     /// Current pointer position in screen coordinates.

@@ -902,6 +902,13 @@ void X11Desktop::SendButton(MouseButton button, bool down) {
     XFlush(display_);
 }
 
+void X11Desktop::BeginExclusive() { XGrabServer(display_); }
+
+void X11Desktop::EndExclusive() {
+    XUngrabServer(display_);
+    XFlush(display_);
+}
+
 void X11Desktop::SendKey(Key key, bool down) {
     if (!CanSendInput()) {
         return;

@@ -78,6 +78,8 @@ public:
     bool CanSendInput() const override;
     void MovePointer(Point screen) override;
     void SendButton(MouseButton button, bool down) override;
+    void BeginExclusive() override;
+    void EndExclusive() override;
     void SendKey(Key key, bool down) override;
     Point CursorPos() const override;
     bool IsButtonDown(MouseButton button) const override;
