@@ -76,15 +76,37 @@
     function Choose(rng, list) { return list[Math.floor(rng() * list.length)]; }
 
     // ---- event log ---------------------------------------------------------------------------
+    // The log is the page as its watchers see it, so it must never show half a step: the events
+    // one handler logs (a pick and the prompt it brings) go in one request, and one request is
+    // in flight at a time, so the file is always a prefix of the page's own list. Requests sent
+    // side by side could land in any order, and a watcher could act on a pick before it sees the
+    // phase that the same click ended.
     const events = [];
+    const unsent = [];
+    let sending = false;
+    let flushQueued = false;
+    function SendLog() {
+        flushQueued = false;
+        if (sending || unsent.length === 0) return;
+        sending = true;
+        const batch = unsent.splice(0, unsent.length);
+        fetch('/log', {
+            method: 'POST', headers: { 'Content-Type': 'application/json' },
+            body: JSON.stringify(batch), keepalive: true,
+        }).catch(() => {}).finally(() => {
+            sending = false;
+            SendLog();
+        });
+    }
     function LogEvent(ev) {
         ev.seq = events.length;
         events.push(ev);
         if (location.protocol === 'http:' || location.protocol === 'https:') {
-            fetch('/log', {
-                method: 'POST', headers: { 'Content-Type': 'application/json' },
-                body: JSON.stringify(ev), keepalive: true,
-            }).catch(() => {});
+            unsent.push(ev);
+            if (!flushQueued) {
+                flushQueued = true;
+                queueMicrotask(SendLog);  // after the handler that logs has logged everything
+            }
         }
     }
 

@@ -57,7 +57,10 @@ class Player:
         practice.wait_for(lambda: len(self.session.page_events("click")) > clicks_before,
                           STEP_WAIT_S, f"the page to see the click at {x},{y}")
         clicked = self.session.page_events("click")[-1]
-        check(clicked["element"] != "none", f"the player's click at {x},{y} hit nothing")
+        if clicked["element"] == "none":
+            recent = [e for e in self.session.page_events() if e.get("type") != "click"][-4:]
+            raise Failure(f"the player's click at {x},{y} hit nothing: the page saw {clicked} "
+                          f"after {recent}")
         return clicked
 
     def wait_next(self, seq):

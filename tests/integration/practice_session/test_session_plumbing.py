@@ -58,6 +58,7 @@ def test_server_answers_only_requests_addressed_to_it(tmp):
         port = int(server.stdout.readline().split()[1])
         own = f"127.0.0.1:{port}"
         event = json.dumps({"type": "probe"})
+        step = json.dumps([{"type": "pick", "seq": 1}, {"type": "phase", "seq": 2}])
         cases = [
             # (what, method, path, headers, body, expected status)
             ("page by address", "GET", "/index.html", [("Host", own)], None, 200),
@@ -75,6 +76,10 @@ def test_server_answers_only_requests_addressed_to_it(tmp):
             ("log from the page", "POST", "/log", [("Host", own), ("Origin", f"http://{own}")],
              event, 204),
             ("log without Origin", "POST", "/log", [("Host", own)], event, 204),
+            ("log, the events of one step", "POST", "/log", [("Host", own)], step, 204),
+            ("log, a list with a non-object", "POST", "/log", [("Host", own)],
+             json.dumps([{"type": "probe"}, 7]), 400),
+            ("log, an empty list", "POST", "/log", [("Host", own)], "[]", 400),
             ("log from another site", "POST", "/log",
              [("Host", own), ("Origin", "http://evil.example")], event, 403),
             ("log from an opaque origin", "POST", "/log", [("Host", own), ("Origin", "null")],
@@ -89,9 +94,11 @@ def test_server_answers_only_requests_addressed_to_it(tmp):
             status = request(port, method, path, headers, body)
             if status != expected:
                 fail(f"serve, {what}: status {status}, expected {expected}")
-        written = log.read_text().splitlines()
-        if len(written) != 2:
-            fail(f"serve: the log holds {len(written)} events, expected the 2 addressed ones")
+        written = [json.loads(line) for line in log.read_text().splitlines()]
+        expected_types = ["probe", "probe", "pick", "phase"]
+        if [event.get("type") for event in written] != expected_types:
+            fail(f"serve: the log holds {written}, expected the addressed events in order: "
+                 f"{expected_types}")
     finally:
         server.terminate()
         server.wait(timeout=10)
