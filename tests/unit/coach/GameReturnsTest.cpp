@@ -44,12 +44,14 @@ TEST(GameReturns, AStoppedComputationGivesNoFigures) {
 }
 
 // A stand-in for the computation: counts the pay tables it works out, answers from the table's
-// flush multiplier, and, when told to, holds each computation until the worker stops it.
+// flush multiplier, and, when told to, holds each computation until the worker stops it, or
+// holds its answers until the test opens the gate.
 struct CountingComputation {
     std::mutex mutex;
     std::vector<engine::PayTable> worked;
     bool holdUntilStopped = false;
     std::promise<void> started;
+    std::shared_future<void> gate;
 
     GameReturnsComputation Function() {
         return [this](const engine::PayTable& table, unsigned threads,
@@ -64,6 +66,11 @@ struct CountingComputation {
                 while (!stop->load()) std::this_thread::yield();
                 return std::nullopt;
             }
+            // Held until the gate opens, or the worker stops (a failed test must not hang).
+            while (gate.valid() &&
+                   gate.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready &&
+                   !stop->load()) {
+            }
             return GameReturns{table.multipliers[6] / 4.0, 1.0};
         };
     }
@@ -71,13 +78,17 @@ struct CountingComputation {
 
 TEST(GameReturnsWorker, WorksEachPayTableOutOnceAndKeepsItsFigures) {
     CountingComputation computation;
+    std::promise<void> open;
+    computation.gate = open.get_future().share();
     GameReturnsWorker worker(2, computation.Function());
     engine::PayTable first;
     first.multipliers[6] = 6;
     engine::PayTable second;
     second.multipliers[6] = 8;
 
-    // Three asks before any answer: two for the same table share one computation.
+    // Three asks before any answer (the first computation is held until they are all in): two
+    // for the same table share one computation. An instant stand-in answered the first before
+    // the third ask on a fast thread, and that ask then found the figures already there.
     std::vector<std::promise<GameReturns>> answered(3);
     std::vector<std::future<GameReturns>> answers;
     for (auto& promise : answered) answers.push_back(promise.get_future());
@@ -91,6 +102,7 @@ TEST(GameReturnsWorker, WorksEachPayTableOutOnceAndKeepsItsFigures) {
             answered[i].set_value(returns);
         }));
     }
+    open.set_value();
     // Bounded by far more than a stand-in takes, on the busiest machine.
     for (auto& answer : answers) {
         ASSERT_EQ(answer.wait_for(std::chrono::minutes(1)), std::future_status::ready);
