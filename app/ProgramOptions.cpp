@@ -50,13 +50,8 @@ std::optional<std::filesystem::path> SoundFilePath(const std::string& soundFile)
     if (soundFile.empty()) {
         return std::nullopt;
     }
-    // A full name stays as it is: a drive path on Windows too, which MakeFullPath's '/' rule
-    // would put under the program's folder.
-    const std::filesystem::path named(soundFile);
-    const std::filesystem::path path =
-        named.is_absolute() ? named
-                            : std::filesystem::path(
-                                  config::MakeFullPath(config::GetProgramFolder(), soundFile));
+    // A full name stays as it is (a drive path on Windows too); any other is the program's.
+    const std::filesystem::path path(config::MakeFullPath(config::GetProgramFolder(), soundFile));
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
         return std::nullopt;

@@ -15,7 +15,8 @@ inline constexpr std::string_view kSettingsFileName = "Quorvane.ini";
 std::string GetProgramFolder();
 
 /// The full path of a file name that may be relative to `folder`. A name starting with '/' is
-/// already full and comes back unchanged. Otherwise the folder gets one trailing '/', its
+/// already full and comes back unchanged; on Windows so is one starting with a backslash or a
+/// drive letter's root ("C:\x.wav", "C:/x.wav"). Otherwise the folder gets one trailing '/', its
 /// doubled separators collapse, and the name (its own directory included) is appended:
 /// "/games//slots" + "x.wav" gives "/games/slots/x.wav", "/p" + "snd/y.wav" gives
 /// "/p/snd/y.wav". An empty folder stands for the root.

@@ -35,6 +35,41 @@ INSTANTIATE_TEST_SUITE_P(
         FullPathCase{"relative//dir", "x.wav", "relative/dir/x.wav"},
         FullPathCase{"/p", "", "/p/"}));
 
+// A name that is full on one system only: on Windows it stays as the user typed it, elsewhere it
+// is a file of the folder like any other name.
+#ifdef _WIN32
+constexpr bool kWindowsNames = true;
+#else
+constexpr bool kWindowsNames = false;
+#endif
+
+struct SystemNameCase {
+    const char* file;
+    const char* underTheFolder;  // what it gives where the name is not full
+};
+
+class FullNameOnWindowsTest : public ::testing::TestWithParam<SystemNameCase> {};
+
+TEST_P(FullNameOnWindowsTest, IsKeptOnWindowsAndPutUnderTheFolderElsewhere) {
+    const SystemNameCase& c = GetParam();
+    EXPECT_EQ(MakeFullPath("C:/Games/Zindle", c.file), kWindowsNames ? c.file : c.underTheFolder)
+        << c.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FullNameOnWindowsTest,
+    ::testing::Values(SystemNameCase{"D:\\Sounds\\x.wav", "C:/Games/Zindle/D:\\Sounds\\x.wav"},
+                      SystemNameCase{"d:/sounds/x.wav", "C:/Games/Zindle/d:/sounds/x.wav"},
+                      SystemNameCase{"\\\\server\\share\\x.wav",
+                                     "C:/Games/Zindle/\\\\server\\share\\x.wav"},
+                      SystemNameCase{"\\sounds\\x.wav", "C:/Games/Zindle/\\sounds\\x.wav"}));
+
+TEST(MakeFullPath, ADriveLetterWithoutARootIsRelativeOnEverySystem) {
+    // "C:x.wav" is relative to the drive's current folder on Windows: not a full name.
+    EXPECT_EQ(MakeFullPath("C:/Games", "C:x.wav"), "C:/Games/C:x.wav");
+    EXPECT_EQ(MakeFullPath("C:/Games", "1:/x.wav"), "C:/Games/1:/x.wav");
+}
+
 TEST(ProgramPaths, ProgramFolderIsThisTestsFolderWithoutTrailingSlash) {
     const std::string folder = GetProgramFolder();
     ASSERT_FALSE(folder.empty());
