@@ -3,6 +3,7 @@
 // GoogleTest before Xlib: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "input/ClickGate.h"
+#include "input/WindowPoints.h"
 #include "platform/x11/X11Desktop.h"
 #include "tests/x11/Wait.h"
 #include "tests/x11/XServer.h"
@@ -55,6 +57,17 @@ protected:
             display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
             static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
             CWOverrideRedirect | CWBackPixel, &attributes);
+        if (!overrideRedirect) {
+            // Placed where the program asks, as a browser restoring its window does: the
+            // manager frames it there and does not place it again after the test has read it.
+            XSizeHints hints{};
+            hints.flags = USPosition | USSize;
+            hints.x = x;
+            hints.y = y;
+            hints.width = width;
+            hints.height = height;
+            XSetWMNormalHints(display_, window, &hints);
+        }
         XMapRaised(display_, window);
         XSync(display_, False);
         return window;
@@ -65,17 +78,34 @@ protected:
         XSync(display_, False);
     }
 
-    // The game is mapped (and framed, under a window manager) and its rectangle is stable.
+    // The game is mapped (and framed, under a window manager) and is itself the window under
+    // the point the test clicks. Something merely being there is not enough: a busy manager
+    // can show the frame before it has put it in place.
     bool Settled() {
         return WaitUntil([this] {
             const auto outer = desktop_->OuterRect(game_);
-            if (!outer || !desktop_->IsVisible(game_)) {
+            if (!outer || !desktop_->IsVisible(game_) || (GetParam() && !Framed(game_))) {
                 return false;
             }
-            const platform::WindowId hit = desktop_->WindowAt({outer->left + 400, outer->top + 300});
+            const platform::WindowId hit = input::TopLevelAncestor(
+                *desktop_, desktop_->WindowAt({outer->left + 400, outer->top + 300}));
             basis_ = {game_, *outer, {}};
-            return hit != platform::kNoWindow;
+            return hit == game_ && desktop_->OuterRect(game_) == outer;
         });
+    }
+
+    // Whether the window manager has reparented the window into its frame.
+    bool Framed(Window window) {
+        Window rootReturn = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        const Status queried =
+            XQueryTree(display_, window, &rootReturn, &parent, &children, &count);
+        if (children != nullptr) {
+            XFree(children);
+        }
+        return queried != 0 && parent != None && parent != DefaultRootWindow(display_);
     }
 
     ClickRefusal CheckSoon(ClickRefusal expected) {

@@ -31,33 +31,80 @@ bool WindowManagerRunning(Display* display) {
     return found;
 }
 
+// Whether `window` is a child of the root window (a frame the manager has not taken down).
+bool IsTopLevel(Display* display, Window window) {
+    Window rootReturn = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    bool found = false;
+    if (XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children,
+                   &count) != 0 &&
+        children != nullptr) {
+        for (unsigned i = 0; i < count && !found; ++i) {
+            found = children[i] == window;
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
 // Openbox sets its check property before it serves map requests, and one that arrives in
-// between is never answered. Ready means: a fresh window gets framed.
+// between is never answered. Ready means: a fresh window gets framed, and its frame is taken
+// down again once the window is destroyed. The second half matters: the probe's connection
+// closes right after, and the test's own connection may be given the same resource ids; a
+// window of the test that reuses the probe's id while the manager still holds the probe's
+// frame is taken for the probe (a busy machine showed the test's 800 x 600 window in the
+// probe's 10 x 10 frame for good).
 bool WindowManagerFramesWindows(Display* display) {
     constexpr std::chrono::milliseconds kFrameLimit{500};
+    constexpr std::chrono::milliseconds kUnframeLimit{5000};
     const Window root = DefaultRootWindow(display);
     const Window window = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
     XMapWindow(display, window);
     XSync(display, False);
-    const auto deadline = std::chrono::steady_clock::now() + kFrameLimit;
-    bool framed = false;
-    while (!framed && std::chrono::steady_clock::now() < deadline) {
-        Window rootReturn = None;
-        Window parent = None;
-        Window* children = nullptr;
-        unsigned count = 0;
-        XQueryTree(display, window, &rootReturn, &parent, &children, &count);
-        if (children != nullptr) {
-            XFree(children);
+    auto deadline = std::chrono::steady_clock::now() + kFrameLimit;
+    Window frame = None;
+    while (frame == None && std::chrono::steady_clock::now() < deadline) {
+        // The frame is the window's ancestor that is a child of the root.
+        for (Window child = window;;) {
+            Window rootReturn = None;
+            Window parent = None;
+            Window* children = nullptr;
+            unsigned count = 0;
+            const Status queried =
+                XQueryTree(display, child, &rootReturn, &parent, &children, &count);
+            if (children != nullptr) {
+                XFree(children);
+            }
+            if (queried == 0 || parent == None) {
+                break;
+            }
+            if (parent == root) {
+                frame = child == window ? None : child;
+                break;
+            }
+            child = parent;
         }
-        framed = parent != root;
-        if (!framed) {
+        if (frame == None) {
             std::this_thread::sleep_for(kPollStep);
         }
     }
     XDestroyWindow(display, window);
     XSync(display, False);
-    return framed;
+    if (frame == None) {
+        return false;
+    }
+    deadline = std::chrono::steady_clock::now() + kUnframeLimit;
+    while (IsTopLevel(display, frame)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(kPollStep);
+    }
+    return true;
 }
 
 // A compositing manager announces itself by owning the _NET_WM_CM_S<screen> selection.
