@@ -96,16 +96,8 @@ protected:
 
     // Whether the window manager has reparented the window into its frame.
     bool Framed(Window window) {
-        Window rootReturn = None;
-        Window parent = None;
-        Window* children = nullptr;
-        unsigned count = 0;
-        const Status queried =
-            XQueryTree(display_, window, &rootReturn, &parent, &children, &count);
-        if (children != nullptr) {
-            XFree(children);
-        }
-        return queried != 0 && parent != None && parent != DefaultRootWindow(display_);
+        const Window parent = x11test::ParentOf(display_, window);
+        return parent != None && parent != DefaultRootWindow(display_);
     }
 
     ClickRefusal CheckSoon(ClickRefusal expected) {

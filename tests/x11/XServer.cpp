@@ -70,16 +70,8 @@ bool WindowManagerFramesWindows(Display* display) {
     while (frame == None && std::chrono::steady_clock::now() < deadline) {
         // The frame is the window's ancestor that is a child of the root.
         for (Window child = window;;) {
-            Window rootReturn = None;
-            Window parent = None;
-            Window* children = nullptr;
-            unsigned count = 0;
-            const Status queried =
-                XQueryTree(display, child, &rootReturn, &parent, &children, &count);
-            if (children != nullptr) {
-                XFree(children);
-            }
-            if (queried == 0 || parent == None) {
+            const Window parent = ParentOf(display, child);
+            if (parent == None) {
                 break;
             }
             if (parent == root) {
@@ -218,6 +210,18 @@ void XServer::KillServer() {
     if (server_) {
         server_->Kill();
     }
+}
+
+Window ParentOf(Display* display, Window window) {
+    Window rootReturn = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    const Status queried = XQueryTree(display, window, &rootReturn, &parent, &children, &count);
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return queried != 0 ? parent : None;
 }
 
 }  // namespace x11test

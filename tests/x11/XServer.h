@@ -6,6 +6,8 @@
 
 #include "tests/x11/ChildProcess.h"
 
+struct _XDisplay;
+
 namespace x11test {
 
 /// A private Xvfb on a free display number (the server picks it: -displayfd), optionally
@@ -44,5 +46,9 @@ private:
     std::optional<ChildProcess> windowManager_;
     std::optional<ChildProcess> compositor_;
 };
+
+/// The window's parent (None, 0, when the window is gone). Xlib's types by their own names
+/// (Display is struct _XDisplay, Window an XID), so this header leaves Xlib's macros out.
+unsigned long ParentOf(::_XDisplay* display, unsigned long window);
 
 }  // namespace x11test
