@@ -9,13 +9,14 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/VirtualTime.h"
 #include "screen/GameScreen.h"
+#include "tests/common/TestPaths.h"
 
 namespace {
 
 platform::Image24 LoadFrame(const std::string& name) {
     gen::SpriteImage rgb;
     std::string error;
-    if (!gen::ReadPng(std::string(ZINDLE_FIXTURE_DIR) + "/" + name, rgb, error)) {
+    if (!gen::ReadPng(zindle::test::FixtureDir() + "/" + name, rgb, error)) {
         throw std::runtime_error(error);
     }
     return sim::ImageFromRgb(rgb.width, rgb.height, rgb.rgb);

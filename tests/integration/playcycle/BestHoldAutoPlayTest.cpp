@@ -19,6 +19,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/VirtualTime.h"
 #include "screen/GameScreen.h"
+#include "tests/common/TestPaths.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ using platform::Rect;
 platform::Image24 LoadFixture(const std::string& name) {
     gen::SpriteImage rgb;
     std::string error;
-    const std::string path = std::string(ZINDLE_FIXTURE_DIR) + "/" + name;
+    const std::string path = zindle::test::FixtureDir() + "/" + name;
     EXPECT_TRUE(gen::ReadPng(path, rgb, error)) << error;
     return sim::ImageFromRgb(rgb.width, rgb.height, rgb.rgb);
 }

@@ -15,13 +15,14 @@
 #include "screen/CalibrationFiles.h"
 #include "image/Capture.h"
 #include "image/CxImage.h"
+#include "tests/common/TestPaths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kAlt = ZINDLE_ALT_FIXTURE_DIR;
-const fs::path kDefault = ZINDLE_FIXTURE_DIR;
+const fs::path kAlt = zindle::test::AltFixtureDir();
+const fs::path kDefault = zindle::test::FixtureDir();
 const char* const kShots[] = {"cal-1-button", "cal-2-pick",   "cal-3-bet",    "cal-4-draw",
                               "cal-5-draw",   "cal-6-prompt", "cal-7-prompt", "cal-8-bet",
                               "cal-9-draw",   "cal-10-draw",  "cal-11-draw"};

@@ -21,13 +21,14 @@
 #include "screen/Calibrator.h"
 #include "image/Capture.h"
 #include "image/WindowCapture.h"
+#include "tests/common/TestPaths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using tool::JsonValue;
 
-const fs::path kAlt = ZINDLE_ALT_FIXTURE_DIR;
+const fs::path kAlt = zindle::test::AltFixtureDir();
 const char* const kShots[] = {"cal-1-button", "cal-2-pick",   "cal-3-bet",    "cal-4-draw",
                               "cal-5-draw",   "cal-6-prompt", "cal-7-prompt", "cal-8-bet",
                               "cal-9-draw",   "cal-10-draw",  "cal-11-draw"};
@@ -286,7 +287,7 @@ TEST_F(CalibrationSessionTest, FinishLeavesInForceWhatWasInForceBefore) {
 // The places the looks are worked out at are the reader's: a session on default-art frames
 // with only typed values gives back the built-in pictures pixel for pixel.
 TEST_F(CalibrationSessionTest, DefaultArtGivesBackTheBuiltInTemplates) {
-    const fs::path dir = ZINDLE_FIXTURE_DIR;
+    const fs::path dir = zindle::test::FixtureDir();
     app::CalibrationSession session;
     for (const char* name :
          {"bet-157-tl", "draw-1", "pick-one", "prompt1-cards", "prompt2-cards", "button-tl",
@@ -563,7 +564,7 @@ TEST_P(FrameLooksTest, AreTheTruthFilesLooks) {
 /// The fixture frames of both art sets that show `screenName` ("table" or "button").
 std::vector<fs::path> FixtureFrames(const std::string& screenName) {
     std::vector<fs::path> frames;
-    for (const fs::path& dir : {fs::path(ZINDLE_FIXTURE_DIR), kAlt / "states"}) {
+    for (const fs::path& dir : {fs::path(zindle::test::FixtureDir()), kAlt / "states"}) {
         for (const auto& entry : fs::directory_iterator(dir)) {
             fs::path png = entry.path();
             if (entry.path().extension() == ".json" && fs::exists(png.replace_extension(".png")) &&

@@ -14,6 +14,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/VirtualTime.h"
 #include "image/Capture.h"
+#include "tests/common/TestPaths.h"
 
 namespace screen {
 namespace {
@@ -25,7 +26,7 @@ using platform::WindowId;
 platform::Image24 LoadFixture(const std::string& name) {
     gen::SpriteImage rgb;
     std::string error;
-    const std::string path = std::string(ZINDLE_FIXTURE_DIR) + "/" + name;
+    const std::string path = zindle::test::FixtureDir() + "/" + name;
     EXPECT_TRUE(gen::ReadPng(path, rgb, error)) << error;
     return sim::ImageFromRgb(rgb.width, rgb.height, rgb.rgb);
 }

@@ -12,6 +12,7 @@
 #include "Command.h"
 #include "platform/sim/Pixels.h"
 #include "image/CxImage.h"
+#include "tests/common/TestPaths.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ protected:
 };
 
 TEST_F(ReadCommandTest, ReadsAFixtureFrame) {
-    ASSERT_EQ(Run({std::string(ZINDLE_FIXTURE_DIR) + "/draw-0.png"}), 0) << err.str();
+    ASSERT_EQ(Run({zindle::test::FixtureDir() + "/draw-0.png"}), 0) << err.str();
     EXPECT_NE(out.str().find("state=.................X.....\n"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("cards=2S* 3H 4C* 5D 6S\n"), std::string::npos) << out.str();
 }
@@ -87,7 +88,7 @@ TEST_F(ReadCommandTest, AHostileCalibrationFileIsNamedAndTheBuiltInsStillRead) {
     fs::create_directories(calibration);
     std::ofstream(calibration / "157.bmp", std::ios::binary) << BmpHeader(30000, 30000, 24);
     std::ofstream(calibration / "glyphs.txt") << "2004, 2, 1, 3, 0, -3, 2000\n";
-    ASSERT_EQ(Run({std::string(ZINDLE_FIXTURE_DIR) + "/draw-0.png", "--calibration",
+    ASSERT_EQ(Run({zindle::test::FixtureDir() + "/draw-0.png", "--calibration",
                    calibration.string()}),
               0);
     EXPECT_NE(out.str().find("cards=2S* 3H 4C* 5D 6S\n"), std::string::npos) << out.str();
@@ -98,7 +99,7 @@ TEST_F(ReadCommandTest, AHostileCalibrationFileIsNamedAndTheBuiltInsStillRead) {
 }
 
 TEST_F(ReadCommandTest, AMissingCalibrationFolderIsBadInput) {
-    EXPECT_EQ(Run({std::string(ZINDLE_FIXTURE_DIR) + "/draw-0.png", "--calibration",
+    EXPECT_EQ(Run({zindle::test::FixtureDir() + "/draw-0.png", "--calibration",
                    (folder / "none").string()}),
               2);
     EXPECT_NE(err.str().find("no calibration folder"), std::string::npos) << err.str();

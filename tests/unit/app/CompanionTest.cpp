@@ -21,6 +21,7 @@
 #include "platform/sim/Pixels.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/VirtualTime.h"
+#include "tests/common/TestPaths.h"
 
 namespace app {
 namespace {
@@ -389,7 +390,7 @@ TEST_F(CompanionTest, AHandSeenOnScreenIsRecordedAndReachesTheCoach) {
     const auto frame = [](const char* name) {
         gen::SpriteImage rgb;
         std::string error;
-        EXPECT_TRUE(gen::ReadPng(std::string(ZINDLE_FIXTURE_DIR) + "/" + name, rgb, error))
+        EXPECT_TRUE(gen::ReadPng(zindle::test::FixtureDir() + "/" + name, rgb, error))
             << error;
         return sim::ImageFromRgb(rgb.width, rgb.height, rgb.rgb);
     };

@@ -11,6 +11,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "recog/GlyphTables.h"
 #include "recog/TextRecog.h"
+#include "tests/common/TestPaths.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ using screen::Colour;
 using screen::CxImage;
 using screen::MakeColour;
 
-const std::string kSprites = std::string(ZINDLE_SOURCE_DIR) + "/practice/sprites/";
+const std::string kSprites = zindle::test::SourceDir() + "/practice/sprites/";
 constexpr platform::WindowId kGameWindow = 0x4242;
 
 struct GlyphSprite {

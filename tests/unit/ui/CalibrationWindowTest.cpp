@@ -19,6 +19,7 @@
 #include "app/ReadBack.h"
 #include "app/qt/CCalibrationDlg.h"
 #include "platform/sim/SimDesktop.h"
+#include "tests/common/TestPaths.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ const Shot kShots[] = {
 platform::Image24 LoadShot(const std::string& name) {
     gen::SpriteImage rgb;
     std::string error;
-    const std::string path = std::string(ZINDLE_ALT_FIXTURE_DIR) + "/" + name + ".png";
+    const std::string path = zindle::test::AltFixtureDir() + "/" + name + ".png";
     EXPECT_TRUE(gen::ReadPng(path, rgb, error)) << error;
     return sim::ImageFromRgb(rgb.width, rgb.height, rgb.rgb);
 }
