@@ -269,7 +269,9 @@ TEST_P(X11DesktopTest, MinimisedWindowsAreSeenAsSuch) {
     // Without a window manager nobody iconifies; an unmapped window is the nearest thing.
     ASSERT_TRUE(client->Command(GetParam() ? "iconify" : "unmap"));
     EXPECT_TRUE(WaitUntil([&] { return desktop_->IsMinimised(window); }));
-    EXPECT_FALSE(desktop_->IsVisible(window));
+    // A window manager marks the window hidden before it unmaps it: the window is minimised
+    // first and out of sight a moment later.
+    EXPECT_TRUE(WaitUntil([&] { return !desktop_->IsVisible(window); }));
     if (!GetParam()) {
         const auto list = desktop_->TopLevelWindows();
         EXPECT_EQ(std::find(list.begin(), list.end(), window), list.end());
