@@ -308,7 +308,11 @@ TEST(Win32Desktop, ClicksLandOnTheExactClientPixel) {
         desktop.BringToFront(window->Id());
         const Point screen{origin.x + target.x, origin.y + target.y};
         Click(desktop, screen, platform::MouseButton::Left);
-        EXPECT_EQ(desktop.CursorPos(), screen);
+        // The pointer's place is told back after the input is taken: under Wine it may still
+        // read the last place for a moment after SendInput returns.
+        EXPECT_TRUE(WaitUntil([&] { return desktop.CursorPos() == screen; }, kEventLimit))
+            << "the pointer at " << desktop.CursorPos().x << "," << desktop.CursorPos().y
+            << ", not at " << screen.x << "," << screen.y;
         expected.push_back("left " + std::to_string(target.x) + " " + std::to_string(target.y));
         EXPECT_TRUE(WaitUntil([&] { return window->Presses().size() == expected.size(); },
                               kEventLimit))
