@@ -51,7 +51,13 @@ WINDOW_MANAGERS = {
 # found: a line of its log, or (KWin) the display of a program it starts.
 WAYLAND_COMPOSITORS = ("weston", "mutter", "kwin")
 WAYLAND_SOCKET = "wayland-zindle"
-WESTON_TITLE_HEIGHT = 26
+# Weston places the window of an X client once, when it maps it: where the program made the
+# window, unless that is the screen's corner (0, 0) or the program asked for another place
+# before mapping it (then its own corner, near the top left), the frame's outer corner on the
+# asked place; it moves no window afterwards at a program's request. Its frame puts the client
+# area this far right of and below the frame's corner; its panel covers the screen's top.
+WESTON_CLIENT_OFFSET = (6, 27)
+WESTON_PANEL_HEIGHT = 32
 # The page zoom levels the browsers step through with Control and +/-, from 100 %.
 ZOOM_STEPS = {
     "chromium": [25, 33, 50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300],
@@ -228,6 +234,10 @@ class Session:
         self.dpi = dpi
         # Two monitors side by side, each 1024 x 768; the browser on the second.
         self.screen_size = (2048, 768) if monitors == 2 else (1280, 1024)
+        if wayland == "weston":
+            # Wide enough for the game beside the companion wherever near the top left
+            # Weston puts it (see place_browser_beside_companion).
+            self.screen_size = (1600, 1024)
         self.browser_origin = (1024, 0) if monitors == 2 else (0, 0)
         self.private_display = (private_display if private_display is not None
                                 else not os.environ.get("DISPLAY"))
@@ -467,29 +477,9 @@ class Session:
                  WINDOW_WAIT_S, "the click recorder")
 
     def move_window(self, window, x, y):
-        """Moves a window's frame to (x, y) as a program asks its window manager to. Weston
-        places the windows of X clients itself and ignores such requests: there the window is
-        dragged by its title bar with the compositor's own pointer, as a user moves it (the
-        private Xvfb's pointer is the compositor's seat)."""
+        """Moves a window's frame to (x, y) as a program asks its window manager to (Weston
+        ignores it: there windows are made where they belong)."""
         self.xdotool("windowmove", window, x, y, check=False)
-        if self.wayland != "weston":
-            return
-        rect = self.client_rect(window, check=False)
-        if rect is None:
-            return
-        # Weston's title bar, 26 pixels tall, lies right above the client area; it sets no
-        # _NET_FRAME_EXTENTS. A point on it left of the buttons is dragged so that the client
-        # area's left edge lands on x and the title bar's top on y. Each step waits a little:
-        # the compositor takes the press before it follows the pointer.
-        grab_x, grab_y = rect[0] + 60, rect[1] - WESTON_TITLE_HEIGHT // 2
-        to_x, to_y = x + 60, y + WESTON_TITLE_HEIGHT // 2
-        drag = ["mousemove", grab_x, grab_y, "sleep", "0.2", "mousedown", "1", "sleep", "0.2"]
-        for step in range(1, 5):
-            drag += ["mousemove", grab_x + (to_x - grab_x) * step // 4,
-                     grab_y + (to_y - grab_y) * step // 4, "sleep", "0.1"]
-        drag += ["sleep", "0.1", "mouseup", "1"]
-        subprocess.run(["xdotool", *map(str, drag)], env=self.host_env, capture_output=True,
-                       timeout=15)
 
     def kwin_wayland(self):
         """kwin_wayland, or a copy of it where its file capability (CAP_SYS_NICE) keeps it
@@ -538,9 +528,8 @@ class Session:
             lambda: self.xdotool("search", "--onlyvisible", "--class", window_class,
                                  check=False).split(),
             WINDOW_WAIT_S * 2, "the browser window")[-1]
-        # Window managers differ in honouring a requested position; put it there. Under Weston
-        # that waits for the companion (start_companion), whose window would land under the
-        # browser and hide the title bar it is moved by.
+        # Window managers differ in honouring a requested position; put it there. Weston took
+        # the one the browser made its window at.
         if self.wayland != "weston":
             self.move_window(self.browser_window, x, y)
         wait_for(lambda: self.page_events("screen") or self.page_events("slide"),
@@ -554,12 +543,8 @@ class Session:
         if self.wayland == "weston":
             # Weston grants no activation request of a program; its window switcher
             # (Super+Tab on the compositor's keyboard) moves the focus as a user would.
-            def active():
-                out = subprocess.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"],
-                                     capture_output=True, text=True, env=self.env, timeout=15)
-                return out.stdout.split()[-1:] == [hex(int(self.browser_window))]
             for _ in range(3):
-                if active():
+                if self.active_window() == int(self.browser_window):
                     return
                 subprocess.run(["xdotool", "key", "super+Tab"], env=self.host_env,
                                capture_output=True, timeout=15)
@@ -569,6 +554,15 @@ class Session:
             self.xdotool("windowactivate", "--sync", self.browser_window, check=False)
         else:
             self.xdotool("windowfocus", "--sync", self.browser_window, check=False)
+
+    def active_window(self):
+        """The window the window manager says is active (_NET_ACTIVE_WINDOW), or None."""
+        out = subprocess.run(["xprop", "-root", "_NET_ACTIVE_WINDOW"], capture_output=True,
+                             text=True, env=self.env, timeout=15).stdout.split()
+        try:
+            return int(out[-1], 16) if out else None
+        except ValueError:
+            return None
 
     def page_zoom(self):
         """The zoom the page last reported, as the browser's nearest zoom step in per cent (the
@@ -627,27 +621,32 @@ class Session:
             lambda: self.xdotool("search", "--onlyvisible", "--name", COMPANION_TITLE,
                                  check=False).split(),
             WINDOW_WAIT_S, "the companion's window")[0]
-        # Beside the game, never over it: right of it, or on the first monitor when the game
-        # is on the second.
-        beside = 0 if self.browser_origin[0] > 0 else GAME_SIZE[0] + 16
-        self.move_window(self.companion_window, beside, 0)
-        wait_for(lambda: abs(self.client_rect(self.companion_window)[0] - beside) <= 16,
-                 WINDOW_WAIT_S, "the companion's window beside the game")
-        if self.wayland == "weston":
-            self.move_window(self.browser_window, *self.browser_origin)
-            wait_for(lambda: self.client_rect(self.browser_window)[0] <= 16, WINDOW_WAIT_S,
-                     "the browser at the screen's left edge")
-            # Weston keeps the release that ends a move, so XWayland still holds the button
-            # down (and the companion, seeing the user's button held, reads nothing): a click
-            # of the compositor's pointer on the companion's status line lets it go. The
-            # presses of the placing are not the play's.
-            x, y, _, height = self.client_rect(self.companion_window)
-            subprocess.run(["xdotool", "mousemove", str(x + 12), str(y + height - 6), "sleep",
-                            "0.2", "click", "1"], env=self.host_env, capture_output=True,
-                           timeout=15)
-            wait_for(lambda: len(self.clicks()) >= 3, WINDOW_WAIT_S, "the placing's presses")
-            self.ignored_presses = len(self.clicks())
+        if self.wayland != "weston":
+            # Beside the game, never over it: right of it, or on the first monitor when the
+            # game is on the second.
+            beside = 0 if self.browser_origin[0] > 0 else GAME_SIZE[0] + 16
+            self.move_window(self.companion_window, beside, 0)
+            wait_for(lambda: abs(self.client_rect(self.companion_window)[0] - beside) <= 16,
+                     WINDOW_WAIT_S, "the companion's window beside the game")
         wait_for(lambda: self.companion_buttons(), WINDOW_WAIT_S, "the companion's button layout")
+
+    def place_browser_beside_companion(self):
+        """Under Weston the companion's window stays where Weston put it: the browser's is
+        made beside it, right of it where the game fits there, else left of it. The place is
+        the frame's outer corner, below the panel (never the screen's corner, which Weston
+        takes for no place at all)."""
+        x, _, width, _ = self.client_rect(self.companion_window)
+        frame_left = x - WESTON_CLIENT_OFFSET[0]
+        frame_right = x + width + WESTON_CLIENT_OFFSET[0]
+        outer_width = GAME_SIZE[0] + 2 * WESTON_CLIENT_OFFSET[0]
+        gap = 16
+        if frame_right + gap + outer_width <= self.screen_size[0]:
+            self.browser_origin = (frame_right + gap, WESTON_PANEL_HEIGHT)
+        elif outer_width + gap <= frame_left:
+            self.browser_origin = (gap, WESTON_PANEL_HEIGHT)
+        else:
+            raise SessionError(f"Weston put the companion's window at x={x} (width {width}), "
+                               f"where the game fits on neither side of it")
 
     def start(self, companion=True, extra_settings=None):
         self._catch_signals()
@@ -655,9 +654,16 @@ class Session:
             self.start_display()
             self.start_server()
             self.start_recorder()
-            self.start_browser()
-            if companion:
+            if companion and self.wayland == "weston":
+                # Weston moves no window once it is shown: the companion opens first, where
+                # Weston puts it, and the browser beside it.
                 self.start_companion(extra_settings)
+                self.place_browser_beside_companion()
+                self.start_browser()
+            else:
+                self.start_browser()
+                if companion:
+                    self.start_companion(extra_settings)
         except BaseException:
             self.screenshot("failure.bmp")
             self.close()

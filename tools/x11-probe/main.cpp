@@ -244,7 +244,9 @@ int CoverWindow(char** geometry, const char* path, bool popup) {
     hints.y = y;
     XSetWMNormalHints(display, window, &hints);
     XSelectInput(display, window, ButtonPressMask);
-    XMapRaised(display, window);
+    // A new window is made on top of its siblings; mapping it raised would ask the window
+    // manager to restack it first, which Weston answers by moving it to a corner.
+    XMapWindow(display, window);
     XFlush(display);
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);

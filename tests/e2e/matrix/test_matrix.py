@@ -49,10 +49,6 @@ CELLS = {
     "firefox-mutter-wayland": ("firefox", "wayland:mutter", 100, 1),
     "chromium-kwin-wayland": ("chromium", "wayland:kwin", 100, 1),
 }
-# Cells run only when named: in about one run of three the Weston session fails to place the
-# companion's window beside the game (the drag by its title bar does not move it, and Weston's
-# panel launches a terminal), and the cell fails at setup, before any play.
-NOT_BY_DEFAULT = {"chromium-weston-wayland"}
 NEEDED = {"chromium": "chromium", "firefox": "firefox-esr", "openbox": "openbox",
           "xfwm4": "xfwm4", "mutter": "mutter", "kwin": "kwin_x11",
           "wayland:weston": "weston", "wayland:mutter": "mutter",
@@ -122,7 +118,7 @@ def table_row(summary, seconds):
 def main():
     build_dir = pathlib.Path(sys.argv[1]).resolve()
     args, part = practice.split_part_option(sys.argv[2:])
-    names = args or [name for name in CELLS if name not in NOT_BY_DEFAULT]
+    names = args or list(CELLS)
     names = practice.select_part(names, part)
     unknown = [name for name in names if name not in CELLS]
     if unknown:

@@ -79,24 +79,26 @@ def scenario_covered_third(build_dir, compositor="weston"):
 
         # Another program's window (a terminal's stand-in that records every press it gets)
         # over the right third of the table, from above the cards to below the Deal/Draw
-        # button: cards 4 and 5 and the button lie under it. Weston places it; the player drags
-        # it there by its title bar and clicks into it, so it is in front, above the game.
+        # button: cards 4 and 5 and the button lie under it. Weston keeps a window where its
+        # program made it and puts a new one in front, above the game; the player clicks
+        # into it.
         anchor = companion.table_anchor(session)
         bx, by, _, _ = session.browser_rect
         left, top = bx + anchor[0] + 80, by + anchor[1] - 290
         width, height = 200, 360
         presses_before = len(session.clicks())
-        cover = companion.start_sentinel(session, "terminal", "window", left, top, width, height)
+        offset_x, offset_y = practice.WESTON_CLIENT_OFFSET
+        cover = companion.start_sentinel(session, "terminal", "window", left - offset_x,
+                                         top - offset_y, width, height)
         terminal = practice.wait_for(
             lambda: session.xdotool("search", "--onlyvisible", "--name", "x11-probe cover",
                                     check=False).split(), 15, "the terminal's window")[0]
-        session.move_window(terminal, left, top - practice.WESTON_TITLE_HEIGHT)
         practice.wait_for(lambda: session.client_rect(terminal)[:2] == (left, top), 15,
                           "the terminal over the table's right third")
-        # A click into it: Weston keeps the release that ends a move, and XWayland lets the
-        # held button go only with a release of the compositor's pointer.
-        subprocess.run(["xdotool", "mousemove", str(left + 20), str(top + 20), "sleep", "0.2",
-                        "click", "1"], env=session.host_env, capture_output=True, timeout=15)
+        practice.wait_for(lambda: session.active_window() == int(terminal), 15,
+                          "the terminal in front")
+        session.xdotool("mousemove", left + 20, top + 20)
+        session.xdotool("click", 1)
         practice.wait_for(lambda: "press" in cover.read_text(), 15, "the click into the terminal")
         setup_presses = len(session.clicks())
         terminal_presses = cover.read_text().count("press")
