@@ -61,6 +61,14 @@ TIMEOUT_SECONDS = 120
 
 def run(tool, args, cwd=None):
     result = subprocess.run([tool] + args, capture_output=True, timeout=TIMEOUT_SECONDS, cwd=cwd)
+    if result.returncode == 1 and not result.stdout and not result.stderr:
+        # No command of the tool ends with status 1 and says nothing; Wine's loader does when
+        # it fails to start a program (seen about once in a few thousand starts on a busy
+        # machine). Said here and run once more: a second silent failure is the tool's.
+        print(f"zindle-tool {' '.join(args)}: {tool} ended with 1 and printed nothing; "
+              "running it again", flush=True)
+        result = subprocess.run([tool] + args, capture_output=True, timeout=TIMEOUT_SECONDS,
+                                cwd=cwd)
     return result.returncode, result.stdout, result.stderr
 
 
