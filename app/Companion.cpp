@@ -14,7 +14,7 @@
 #include "config/ProgramPaths.h"
 #include "config/SettingsFile.h"
 #include "ticker/StatusBarTicker.h"
-#include "ticker/download/TickerDownload.h"
+#include "ticker/TickerFetch.h"
 
 namespace app {
 
@@ -178,7 +178,7 @@ void Companion::StartTicker() {
     if (!host) {
         return;
     }
-    ticker_ = std::make_unique<ticker::StatusBarTicker>(&ticker::DownloadTickerFile);
+    ticker_ = std::make_unique<ticker::StatusBarTicker>(&ticker::FetchTickerFile);
     const std::string url =
         services_.tickerUrl.empty() ? std::string(config::kTickerUrl) : services_.tickerUrl;
     ticker_->Configure(std::move(host), kTickerControl, url,

@@ -1,6 +1,6 @@
-# What `cmake --install` puts on a system: the program beside its help library, the command-line
-# tool, the instructions page where the help library looks for it, and the desktop menu entry
-# with its icon.
+# What `cmake --install` puts on a system: the program beside its help library and its ticker
+# download helper, the command-line tool, the instructions page where the help library looks
+# for it, and the desktop menu entry with its icon.
 if(TARGET zindle)
     # The installed program finds the help library wherever the tree is unpacked.
     set_target_properties(zindle PROPERTIES
@@ -9,6 +9,10 @@ if(TARGET zindle)
 endif()
 if(TARGET zindle_help)
     install(TARGETS zindle_help LIBRARY DESTINATION ${ZINDLE_PRIVATE_LIBDIR})
+endif()
+if(TARGET zindle-fetch)
+    # The ticker's download, run by the program in a process of its own.
+    install(TARGETS zindle-fetch RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/runevault-zindle)
 endif()
 if(TARGET zindle-tool)
     install(TARGETS zindle-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -597,6 +597,8 @@ class Session:
         home.mkdir(exist_ok=True)
         binary = home / "zindle"
         shutil.copy2(self.build_dir / "app" / "zindle", binary)
+        # Its news download runs in the helper beside it, as in an unpacked copy.
+        shutil.copy2(self.build_dir / "app" / "zindle-fetch", home / "zindle-fetch")
         settings = {
             "SPEED": {"PlaySpeed:": self.play_speed},
             "GENERAL": {"AlwaysHint:": int(self.always_hint), "MinimizeToTray:": 0,

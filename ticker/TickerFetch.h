@@ -42,4 +42,9 @@ struct FetchResult {
 
 using Fetcher = std::function<FetchResult(const FetchRequest&)>;
 
+/// The companion's fetch, DownloadTickerFile where the platform wants it: in a short-lived
+/// helper process on POSIX (ticker/process), in the program itself on Windows, whose download
+/// is the system's own library.
+FetchResult FetchTickerFile(const FetchRequest& request);
+
 }  // namespace ticker

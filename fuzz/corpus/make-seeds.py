@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed files of the fuzz targets from the project's fixtures: the template and
 glyph sprites, the practice table's frames and the settings examples. Run from the repository
-root; the ticker seeds are written by hand."""
+root; the ticker and fetch-reply seeds are written by hand."""
 import os
 import shutil
 import struct

@@ -12,6 +12,7 @@ endif()
 set(expected
     ${BINDIR}/zindle
     ${BINDIR}/zindle-tool
+    ${LIBEXECDIR}/runevault-zindle/zindle-fetch
     ${LIBDIR}/libzindlehelp.so
     ${DATADIR}/runevault-zindle/docs/instructions.html
     ${DATADIR}/applications/runevault-zindle.desktop
@@ -50,4 +51,16 @@ execute_process(
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0 OR NOT output MATCHES "usage: zindle")
     message(FATAL_ERROR "the installed zindle did not start (${result}):\n${output}")
+endif()
+
+# The program never maps the download's libraries: the ticker fetches in the installed helper,
+# which has them.
+execute_process(
+    COMMAND ldd ${PREFIX}/${BINDIR}/zindle ${PREFIX}/${LIBEXECDIR}/runevault-zindle/zindle-fetch
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+string(FIND "${output}" "zindle-fetch:" helper_at)
+string(SUBSTRING "${output}" 0 ${helper_at} program_libraries)
+string(SUBSTRING "${output}" ${helper_at} -1 helper_libraries)
+if(program_libraries MATCHES "libcurl" OR NOT helper_libraries MATCHES "libcurl")
+    message(FATAL_ERROR "libcurl belongs in the helper only:\n${output}")
 endif()
