@@ -292,6 +292,26 @@ TEST_F(CalibrationWindowTest, ClosingHidesAndKeepsTheCapturesAndUndoForgetsTheLa
     EXPECT_NE(Status().find("dropped"), std::string::npos) << Status();
 }
 
+// The main loop offers its messages to the window first: Tab moves between the fields and
+// Escape closes (hides) the window, as in a dialog box.
+TEST_F(CalibrationWindowTest, TheMainLoopsKeyboardNavigationReachesTheWindow) {
+    const HWND tokens = Control(app::win32::kCalibrationTokensId);
+    ::SetForegroundWindow(window->Handle());
+    ::SetFocus(tokens);
+    ASSERT_EQ(::GetFocus(), tokens);
+    MSG tab{tokens, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_TRUE(app::win32::TakeDialogMessage(&tab));
+    EXPECT_EQ(::GetFocus(), Control(app::win32::kCalibrationBetId));
+    // A message for another window is not taken.
+    MSG other{owner, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_FALSE(app::win32::TakeDialogMessage(&other));
+    MSG escape{::GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    EXPECT_TRUE(app::win32::TakeDialogMessage(&escape));
+    panels_test::PumpWaiting();
+    EXPECT_FALSE(::IsWindowVisible(window->Handle()));
+    EXPECT_EQ(Captures(), 0u);
+}
+
 // The companion's own window over the game is hidden while the capture is taken, and shown
 // again after; the in-memory desktop's stand-in for it goes when the real one hides.
 TEST_F(CalibrationWindowTest, HidesTheCompanionsWindowsCoveringTheGameWhileCapturing) {

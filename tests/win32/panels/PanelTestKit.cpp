@@ -192,10 +192,12 @@ std::vector<unsigned> PaintedPixels(HWND window, int& width, int& height) {
 }
 
 bool SaveWindowBmp(HWND window, const std::wstring& file) {
+    // The client area: on a desktop without a window manager the frame is not drawn.
     RECT outer{};
-    if (!::GetWindowRect(window, &outer)) {
+    if (!::GetClientRect(window, &outer)) {
         return false;
     }
+    ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&outer), 2);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
     const int stride = (width * 3 + 3) & ~3;

@@ -52,7 +52,7 @@ private:
 
 /// The pixels of a window's client area as the window paints them (WM_PRINTCLIENT), 0xRRGGBB.
 std::vector<unsigned> PaintedPixels(HWND window, int& width, int& height);
-/// Writes a window as the screen shows it to a 24-bit BMP file; false when it cannot.
+/// Writes a window's client area as the screen shows it to a 24-bit BMP file; false when it cannot.
 bool SaveWindowBmp(HWND window, const std::wstring& file);
 
 std::wstring Widen(const std::string& utf8);
