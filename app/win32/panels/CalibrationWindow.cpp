@@ -78,7 +78,6 @@ struct CalibrationWindow::State {
           services(std::move(given)),
           workflow(services.desktop, services.folder, services.inForce) {}
 
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK PictureProcedure(HWND window, UINT message, WPARAM wParam,
                                              LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -139,39 +138,16 @@ struct CalibrationWindow::State {
     bool layoutPending = false;
 };
 
-LRESULT CALLBACK CalibrationWindow::State::Procedure(HWND window, UINT message, WPARAM wParam,
-                                                     LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        auto* state = static_cast<State*>(create->lpCreateParams);
-        state->window = window;
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
-    }
-    auto* state = reinterpret_cast<State*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    return state != nullptr ? state->Handle(message, wParam, lParam)
-                            : ::DefWindowProcW(window, message, wParam, lParam);
-}
-
 LRESULT CALLBACK CalibrationWindow::State::PictureProcedure(HWND window, UINT message,
                                                             WPARAM wParam, LPARAM lParam) {
     auto* state = reinterpret_cast<State*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    LRESULT painted = 0;
+    if (state != nullptr &&
+        panel::HandlePaint(window, message, wParam, [state](HDC dc) { state->PaintPicture(dc); },
+                           painted)) {
+        return painted;
+    }
     switch (message) {
-        case WM_ERASEBKGND:
-            return 1;  // the paint covers every pixel
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            const HDC dc = ::BeginPaint(window, &paint);
-            if (state != nullptr) {
-                state->PaintPicture(dc);
-            }
-            ::EndPaint(window, &paint);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            if (state != nullptr) {
-                state->PaintPicture(reinterpret_cast<HDC>(wParam));
-            }
-            return 0;
         case WM_LBUTTONDOWN:
             if (state != nullptr) {
                 state->ClickPictureAt(
@@ -254,6 +230,10 @@ LRESULT CalibrationWindow::State::Handle(UINT message, WPARAM wParam, LPARAM lPa
             dpi = HIWORD(wParam);
             SetLook();
             Layout();
+            // The picture's box has a new size: the scale (and the corner click) follow it.
+            if (shown) {
+                ShowPicture(*shown);
+            }
             return 0;
         }
         case WM_CTLCOLORSTATIC:
@@ -273,7 +253,7 @@ LRESULT CalibrationWindow::State::Handle(UINT message, WPARAM wParam, LPARAM lPa
 void CalibrationWindow::State::Make() {
     INITCOMMONCONTROLSEX common{sizeof common, ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&common);
-    panel::RegisterPanelClass(kClassName, &State::Procedure,
+    panel::RegisterPanelClass(kClassName, &panel::PanelProcedure<State>,
                               reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)));
     panel::RegisterPanelClass(kPictureClassName, &State::PictureProcedure, nullptr);
     window = ::CreateWindowExW(kExStyle, kClassName, panel::Widen(kTitle).c_str(), kStyle,
@@ -373,9 +353,6 @@ void CalibrationWindow::State::SetLook() {
                                cardsLabel, cards, capture, undo, status, missingLabel, missing,
                                save, reset, restore, close}) {
         ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.Ui()), TRUE);
-    }
-    if (shown) {
-        ShowPicture(*shown);
     }
 }
 
@@ -641,12 +618,10 @@ CalibrationWindow::~CalibrationWindow() {
     state_->ShowAgain();
     if (state_->window != nullptr) {
         ::KillTimer(state_->window, kCaptureTimerId);
-        panel::RemoveDialogWindow(state_->window);
-        ::SetWindowLongPtrW(state_->window, GWLP_USERDATA, 0);
         if (state_->picture != nullptr) {
             ::SetWindowLongPtrW(state_->picture, GWLP_USERDATA, 0);
         }
-        ::DestroyWindow(state_->window);
+        panel::DestroyPanel(state_->window);
     }
     delete state_;
 }
@@ -659,11 +634,7 @@ void CalibrationWindow::Show() {
             return;
         }
     }
-    if (::IsIconic(state_->window)) {
-        ::ShowWindow(state_->window, SW_RESTORE);
-    }
-    ::ShowWindow(state_->window, SW_SHOW);
-    ::SetForegroundWindow(state_->window);
+    panel::ShowAndRaise(state_->window);
     state_->ScheduleLayout();
 }
 

@@ -109,26 +109,13 @@ void CoachChart::Refresh() const {
 LRESULT CALLBACK CoachChart::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     const auto* chart =
         reinterpret_cast<const CoachChart*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    switch (message) {
-        case WM_ERASEBKGND:
-            return 1;  // the paint covers every pixel
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            const HDC dc = ::BeginPaint(window, &paint);
-            if (chart != nullptr) {
-                chart->PaintBuffered(dc);
-            }
-            ::EndPaint(window, &paint);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            if (chart != nullptr) {
-                chart->PaintBuffered(reinterpret_cast<HDC>(wParam));
-            }
-            return 0;
-        default:
-            return ::DefWindowProcW(window, message, wParam, lParam);
+    LRESULT painted = 0;
+    if (chart != nullptr &&
+        panel::HandlePaint(window, message, wParam, [chart](HDC dc) { chart->PaintBuffered(dc); },
+                           painted)) {
+        return painted;
     }
+    return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
 void CoachChart::PaintBuffered(HDC dc) const {

@@ -38,7 +38,6 @@ struct CoachWindow::State {
     State(HWND ownerWindow, std::int64_t sessionStart, Exporter exportTo)
         : owner(ownerWindow), exporter(std::move(exportTo)), report(sessionStart) {}
 
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Make();
     void SetLook();
@@ -68,19 +67,6 @@ struct CoachWindow::State {
     std::unique_ptr<CoachChart> chart;
     HWND exportButton = nullptr;
 };
-
-LRESULT CALLBACK CoachWindow::State::Procedure(HWND window, UINT message, WPARAM wParam,
-                                               LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        auto* state = static_cast<State*>(create->lpCreateParams);
-        state->window = window;
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
-    }
-    auto* state = reinterpret_cast<State*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    return state != nullptr ? state->Handle(message, wParam, lParam)
-                            : ::DefWindowProcW(window, message, wParam, lParam);
-}
 
 LRESULT CoachWindow::State::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -133,7 +119,7 @@ LRESULT CoachWindow::State::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CoachWindow::State::Make() {
-    panel::RegisterPanelClass(kClassName, &State::Procedure,
+    panel::RegisterPanelClass(kClassName, &panel::PanelProcedure<State>,
                               reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1)));
     window = ::CreateWindowExW(kExStyle, kClassName, panel::Widen(kTitle).c_str(), kStyle,
                                CW_USEDEFAULT, CW_USEDEFAULT, kWidth, kHeight, owner, nullptr,
@@ -292,9 +278,7 @@ CoachWindow::CoachWindow(HWND owner, std::int64_t sessionStart, Exporter exporte
 
 CoachWindow::~CoachWindow() {
     if (state_->window != nullptr) {
-        panel::RemoveDialogWindow(state_->window);
-        ::SetWindowLongPtrW(state_->window, GWLP_USERDATA, 0);
-        ::DestroyWindow(state_->window);
+        panel::DestroyPanel(state_->window);
     }
     delete state_;
 }
@@ -307,11 +291,7 @@ void CoachWindow::Show() {
             return;
         }
     }
-    if (::IsIconic(state_->window)) {
-        ::ShowWindow(state_->window, SW_RESTORE);
-    }
-    ::ShowWindow(state_->window, SW_SHOW);
-    ::SetForegroundWindow(state_->window);
+    panel::ShowAndRaise(state_->window);
 }
 
 bool CoachWindow::IsOpen() const {

@@ -214,6 +214,20 @@ bool RegisterPanelClass(const wchar_t* name, WNDPROC procedure, HBRUSH backgroun
     return ::RegisterClassExW(&windowClass) != 0;
 }
 
+void ShowAndRaise(HWND window) {
+    if (::IsIconic(window)) {
+        ::ShowWindow(window, SW_RESTORE);
+    }
+    ::ShowWindow(window, SW_SHOW);
+    ::SetForegroundWindow(window);
+}
+
+void DestroyPanel(HWND window) {
+    RemoveDialogWindow(window);
+    ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    ::DestroyWindow(window);
+}
+
 void AddDialogWindow(HWND window) {
     std::vector<HWND>& windows = DialogWindows();
     if (std::find(windows.begin(), windows.end(), window) == windows.end()) {

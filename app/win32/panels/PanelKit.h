@@ -53,6 +53,52 @@ int TextWidth(HWND window, HFONT font, const std::wstring& text);
 /// Registers a window class once per process; false when the system refused it.
 bool RegisterPanelClass(const wchar_t* name, WNDPROC procedure, HBRUSH background);
 
+/// A window procedure for a window made with CreateWindowExW(..., panel) where `Panel` has
+/// `HWND window` and `LRESULT Handle(UINT, WPARAM, LPARAM)`: the panel is set at WM_NCCREATE
+/// and found in GWLP_USERDATA afterwards (cleared by DestroyPanel before the window goes).
+template <typename Panel>
+LRESULT CALLBACK PanelProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* panel = static_cast<Panel*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        panel->window = window;
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(panel));
+    }
+    auto* panel = reinterpret_cast<Panel*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    return panel != nullptr ? panel->Handle(message, wParam, lParam)
+                            : ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+/// The paint messages of a control drawn whole by `paint(HDC)`: no background erase, WM_PAINT
+/// and WM_PRINTCLIENT. True with `result` set when `message` was one of them.
+template <typename Paint>
+bool HandlePaint(HWND window, UINT message, WPARAM wParam, Paint paint, LRESULT& result) {
+    switch (message) {
+        case WM_ERASEBKGND:
+            result = 1;  // the paint covers every pixel
+            return true;
+        case WM_PAINT: {
+            PAINTSTRUCT painting;
+            const HDC dc = ::BeginPaint(window, &painting);
+            paint(dc);
+            ::EndPaint(window, &painting);
+            result = 0;
+            return true;
+        }
+        case WM_PRINTCLIENT:
+            paint(reinterpret_cast<HDC>(wParam));
+            result = 0;
+            return true;
+        default:
+            return false;
+    }
+}
+
+/// Shows a top-level window restored, raised and active.
+void ShowAndRaise(HWND window);
+/// Destroys a panel's window: out of the keyboard navigation's list, its procedure cut off
+/// from the panel first.
+void DestroyPanel(HWND window);
+
 /// The modeless windows whose keyboard navigation TakeDialogMessage does.
 void AddDialogWindow(HWND window);
 void RemoveDialogWindow(HWND window);
