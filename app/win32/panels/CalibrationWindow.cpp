@@ -1,6 +1,7 @@
 #include "app/win32/panels/CalibrationWindow.h"
 
 #include <windows.h>
+// After windows.h, whose types it uses.
 #include <commctrl.h>
 
 #include <algorithm>
@@ -66,8 +67,8 @@ BITMAPINFO PictureInfo(const platform::Image24& picture) {
 
 bool Drawable(const platform::Image24& picture) {
     return picture.width > 0 && picture.height > 0 && picture.stride >= picture.width * 3 &&
-           picture.bits.size() >= static_cast<std::size_t>(picture.stride) *
-                                      static_cast<std::size_t>(picture.height);
+           picture.bits.size() >=
+               static_cast<std::size_t>(picture.stride) * static_cast<std::size_t>(picture.height);
 }
 
 }  // namespace
@@ -143,8 +144,8 @@ LRESULT CALLBACK CalibrationWindow::State::PictureProcedure(HWND window, UINT me
     auto* state = reinterpret_cast<State*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     LRESULT painted = 0;
     if (state != nullptr &&
-        panel::HandlePaint(window, message, wParam, [state](HDC dc) { state->PaintPicture(dc); },
-                           painted)) {
+        panel::HandlePaint(
+            window, message, wParam, [state](HDC dc) { state->PaintPicture(dc); }, painted)) {
         return painted;
     }
     switch (message) {
@@ -266,9 +267,10 @@ void CalibrationWindow::State::Make() {
     fonts.Make(dpi);
     const HFONT ui = fonts.Ui();
     const DWORD text = SS_LEFT;
-    instruction =
-        panel::MakeControl(window, L"STATIC", L"", text | SS_NOPREFIX, kCalibrationInstructionId, ui);
-    showsLabel = panel::MakeControl(window, L"STATIC", L"&Shows:", text, kCalibrationShowsLabelId, ui);
+    instruction = panel::MakeControl(window, L"STATIC", L"", text | SS_NOPREFIX,
+                                     kCalibrationInstructionId, ui);
+    showsLabel =
+        panel::MakeControl(window, L"STATIC", L"&Shows:", text, kCalibrationShowsLabelId, ui);
     shows = panel::MakeControl(window, L"COMBOBOX", L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
                                kCalibrationShowsId, ui);
     for (const CalibrationStep& step : kCalibrationSteps) {
@@ -291,17 +293,18 @@ void CalibrationWindow::State::Make() {
     const DWORD button = WS_TABSTOP | BS_PUSHBUTTON;
     capture = panel::MakeControl(window, L"BUTTON", L"&Capture", button, kCalibrationCaptureId, ui);
     undo = panel::MakeControl(window, L"BUTTON", L"&Undo last", button, kCalibrationUndoId, ui);
-    picture = ::CreateWindowExW(WS_EX_CLIENTEDGE, kPictureClassName, L"", WS_CHILD | WS_VISIBLE,
-                                0, 0, 10, 10, window,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCalibrationPictureId)),
-                                ::GetModuleHandleW(nullptr), nullptr);
+    picture = ::CreateWindowExW(
+        WS_EX_CLIENTEDGE, kPictureClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, window,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCalibrationPictureId)),
+        ::GetModuleHandleW(nullptr), nullptr);
     ::SetWindowLongPtrW(picture, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    status = panel::MakeControl(window, L"STATIC", L"", text | SS_NOPREFIX, kCalibrationStatusId, ui);
+    status =
+        panel::MakeControl(window, L"STATIC", L"", text | SS_NOPREFIX, kCalibrationStatusId, ui);
     missingLabel = panel::MakeControl(window, L"STATIC", L"Not seen yet:", text,
                                       kCalibrationMissingLabelId, ui);
-    missing = panel::MakeControl(window, L"EDIT", L"",
-                                 WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
-                                 kCalibrationMissingId, ui, WS_EX_CLIENTEDGE);
+    missing = panel::MakeControl(
+        window, L"EDIT", L"", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+        kCalibrationMissingId, ui, WS_EX_CLIENTEDGE);
     save = panel::MakeControl(window, L"BUTTON", L"Sa&ve", button, kCalibrationSaveId, ui);
     reset = panel::MakeControl(window, L"BUTTON", L"&Reset to the built-ins", button,
                                kCalibrationResetId, ui);
@@ -349,9 +352,9 @@ void CalibrationWindow::State::Make() {
 
 void CalibrationWindow::State::SetLook() {
     fonts.Make(dpi);
-    for (const HWND control : {instruction, showsLabel, shows, tokensLabel, tokens, betLabel, bet,
-                               cardsLabel, cards, capture, undo, status, missingLabel, missing,
-                               save, reset, restore, close}) {
+    for (const HWND control :
+         {instruction, showsLabel, shows, tokensLabel, tokens, betLabel, bet, cardsLabel, cards,
+          capture, undo, status, missingLabel, missing, save, reset, restore, close}) {
         ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.Ui()), TRUE);
     }
 }
@@ -373,12 +376,14 @@ void CalibrationWindow::State::Layout() {
     // laid over the picture.
     int instructionHeight = 2 * line;
     for (const CalibrationStep& step : kCalibrationSteps) {
-        instructionHeight = std::max(
-            instructionHeight, panel::WrappedHeight(window, fonts.Ui(), panel::Widen(step.ask), width));
+        instructionHeight =
+            std::max(instructionHeight,
+                     panel::WrappedHeight(window, fonts.Ui(), panel::Widen(step.ask), width));
     }
-    instructionHeight = std::max(
-        instructionHeight,
-        panel::WrappedHeight(window, fonts.Ui(), panel::Widen(CalibrationWorkflow::kMoreAsk), width));
+    instructionHeight =
+        std::max(instructionHeight,
+                 panel::WrappedHeight(window, fonts.Ui(),
+                                      panel::Widen(CalibrationWorkflow::kMoreAsk), width));
     place(instruction, margin, y, width, instructionHeight);
     y += instructionHeight + gap;
 
@@ -397,9 +402,9 @@ void CalibrationWindow::State::Layout() {
 
     const int buttonHeight = std::max(px(kButtonHeight), line + px(8));
     const auto buttonWidth = [&](HWND button) {
-        return std::max(px(75), panel::TextWidth(window, fonts.Ui(),
-                                                 panel::Widen(panel::ControlText(button))) +
-                                    px(20));
+        return std::max(
+            px(75), panel::TextWidth(window, fonts.Ui(), panel::Widen(panel::ControlText(button))) +
+                        px(20));
     };
     int x = margin;
     for (const HWND button : {capture, undo}) {
@@ -551,15 +556,14 @@ void CalibrationWindow::State::PaintPicture(HDC dc) const {
     const int height = static_cast<int>(shown->height * scale);
     const int oldMode = ::SetStretchBltMode(dc, scale < 1.0 ? HALFTONE : COLORONCOLOR);
     ::SetBrushOrgEx(dc, 0, 0, nullptr);
-    ::StretchDIBits(dc, 0, 0, width, height, 0, 0, shown->width, shown->height,
-                    shown->bits.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    ::StretchDIBits(dc, 0, 0, width, height, 0, 0, shown->width, shown->height, shown->bits.data(),
+                    &info, DIB_RGB_COLORS, SRCCOPY);
     ::SetStretchBltMode(dc, oldMode);
 }
 
 void CalibrationWindow::State::ClickPictureAt(POINT at) {
-    workflow.ClickCorner(platform::Point{static_cast<int>(at.x / scale),
-                                         static_cast<int>(at.y / scale)},
-                         Form());
+    workflow.ClickCorner(
+        platform::Point{static_cast<int>(at.x / scale), static_cast<int>(at.y / scale)}, Form());
     ShowWorkflow();
 }
 
@@ -580,8 +584,8 @@ std::string CalibrationWindow::State::LayoutText() const {
     RECT area{};
     ::GetClientRect(picture, &area);
     ::MapWindowPoints(picture, window, reinterpret_cast<POINT*>(&area), 2);
-    std::string layout = "window " + std::to_string(client.right) + ' ' +
-                         std::to_string(client.bottom) + '\n';
+    std::string layout =
+        "window " + std::to_string(client.right) + ' ' + std::to_string(client.bottom) + '\n';
     layout += "picture " + std::to_string(area.left) + ' ' + std::to_string(area.top) + ' ' +
               std::to_string(area.right - area.left) + ' ' +
               std::to_string(area.bottom - area.top) + ' ' +

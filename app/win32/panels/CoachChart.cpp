@@ -111,8 +111,8 @@ LRESULT CALLBACK CoachChart::Procedure(HWND window, UINT message, WPARAM wParam,
         reinterpret_cast<const CoachChart*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     LRESULT painted = 0;
     if (chart != nullptr &&
-        panel::HandlePaint(window, message, wParam, [chart](HDC dc) { chart->PaintBuffered(dc); },
-                           painted)) {
+        panel::HandlePaint(
+            window, message, wParam, [chart](HDC dc) { chart->PaintBuffered(dc); }, painted)) {
         return painted;
     }
     return ::DefWindowProcW(window, message, wParam, lParam);
@@ -166,15 +166,15 @@ void CoachChart::Paint(HDC dc, const RECT& area, const CoachReport& report, HFON
     TextAt(dc, area.left + (area.right - area.left - TextSize(dc, title).cx) / 2, area.top + gap,
            title);
     const std::wstring tokenName = L"tokens";
-    const std::wstring rateName = L"differing holds, % of the last " +
-                                  std::to_wstring(CoachReport::kRateWindow) + L" hands";
+    const std::wstring rateName =
+        L"differing holds, % of the last " + std::to_wstring(CoachReport::kRateWindow) + L" hands";
     const int swatch = panel::Scaled(14, dpi);
-    const int legendWidth = 2 * (swatch + gap) + TextSize(dc, tokenName).cx + 3 * gap +
-                            TextSize(dc, rateName).cx;
+    const int legendWidth =
+        2 * (swatch + gap) + TextSize(dc, tokenName).cx + 3 * gap + TextSize(dc, rateName).cx;
     int legendX = area.left + (area.right - area.left - legendWidth) / 2;
     const int legendY = area.top + gap + line + gap / 2;
-    for (const auto& [name, colour] : {std::pair{tokenName, kTokenColour},
-                                       std::pair{rateName, kRateColour}}) {
+    for (const auto& [name, colour] :
+         {std::pair{tokenName, kTokenColour}, std::pair{rateName, kRateColour}}) {
         const RECT box{legendX, legendY + line / 2 - swatch / 4, legendX + swatch,
                        legendY + line / 2 + swatch / 4};
         const HBRUSH brush = ::CreateSolidBrush(colour);
@@ -214,7 +214,8 @@ void CoachChart::Paint(HDC dc, const RECT& area, const CoachReport& report, HFON
         ::MoveToEx(dc, plot.left, y, nullptr);
         ::LineTo(dc, plot.right, y);
 
-        const std::wstring hand = Integer(hands.min + (hands.max - hands.min) * tick / double{kTicks});
+        const std::wstring hand =
+            Integer(hands.min + (hands.max - hands.min) * tick / double{kTicks});
         TextAt(dc, x - TextSize(dc, hand).cx / 2, plot.bottom + gap / 2, hand);
         const std::wstring token =
             Integer(tokens.min + (tokens.max - tokens.min) * tick / double{kTicks});
@@ -244,8 +245,7 @@ void CoachChart::Paint(HDC dc, const RECT& area, const CoachReport& report, HFON
     const int saved = ::SaveDC(dc);
     ::IntersectClipRect(dc, plot.left, plot.top, plot.right + 1, plot.bottom + 1);
     const int penWidth = std::max(1, panel::Scaled(2, dpi));
-    DrawSeries(dc,
-               Mapped(report.TokenPoints(), plot, hands.min, hands.max, tokens.min, tokens.max),
+    DrawSeries(dc, Mapped(report.TokenPoints(), plot, hands.min, hands.max, tokens.min, tokens.max),
                kTokenColour, penWidth);
     DrawSeries(dc, Mapped(report.RatePoints(), plot, hands.min, hands.max, 0, 100), kRateColour,
                penWidth);

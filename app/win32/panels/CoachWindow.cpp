@@ -1,6 +1,7 @@
 #include "app/win32/panels/CoachWindow.h"
 
 #include <windows.h>
+// After windows.h, whose types it uses.
 #include <commdlg.h>
 
 #include <algorithm>
@@ -173,8 +174,8 @@ void CoachWindow::State::Make() {
 
 void CoachWindow::State::SetLook() {
     fonts.Make(dpi);
-    for (const HWND control : {problemLine, returnsLine, sessionLine, allTimeLine, differingLabel,
-                               exportButton}) {
+    for (const HWND control :
+         {problemLine, returnsLine, sessionLine, allTimeLine, differingLabel, exportButton}) {
         ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.Ui()), TRUE);
     }
     ::SendMessageW(differing, WM_SETFONT, reinterpret_cast<WPARAM>(fonts.Fixed()), TRUE);

@@ -176,8 +176,8 @@ int WrappedHeight(HWND window, HFONT font, const std::wstring& text, int width) 
     const HGDIOBJ old = ::SelectObject(dc, font);
     RECT box{0, 0, std::max(width, 1), 0};
     const wchar_t* shown = text.empty() ? L" " : text.c_str();
-    const int height = ::DrawTextW(dc, shown, -1, &box,
-                                   DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+    const int height =
+        ::DrawTextW(dc, shown, -1, &box, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
     ::SelectObject(dc, old);
     ::ReleaseDC(window, dc);
     return std::max(height, 1);

@@ -85,15 +85,11 @@ protected:
 
     void Make(std::vector<HWND> ownWindows = {}) {
         window = std::make_unique<CalibrationWindow>(
-            owner, CalibrationWindow::Services{
-                       desktop,
-                       [this] { return game; },
-                       folder,
-                       [this](const screen::CalibrationLoad& load) {
-                           inForce.push_back(load.Summary());
-                       },
-                       std::move(ownWindows),
-                       layoutFile});
+            owner, CalibrationWindow::Services{desktop, [this] { return game; }, folder,
+                                               [this](const screen::CalibrationLoad& load) {
+                                                   inForce.push_back(load.Summary());
+                                               },
+                                               std::move(ownWindows), layoutFile});
         window->Show();
         ASSERT_NE(window->Handle(), nullptr);
         ASSERT_TRUE(panels_test::PumpUntil([this] { return !LayoutValue("state").empty(); }));
@@ -189,17 +185,17 @@ TEST_F(CalibrationWindowTest, ShowsWhatItAsksForWithTheFieldsOfAPlayer) {
     ASSERT_EQ(::SendMessageW(shows, CB_GETCOUNT, 0, 0),
               static_cast<LRESULT>(app::kCalibrationSteps.size()));
     EXPECT_EQ(::SendMessageW(shows, CB_GETCURSEL, 0, 0), 0);
-    for (const auto& [id, label] : {std::pair{app::win32::kCalibrationShowsLabelId, "&Shows:"},
-                                    {app::win32::kCalibrationTokensLabelId, "&Tokens:"},
-                                    {app::win32::kCalibrationBetLabelId, "&Bet:"},
-                                    {app::win32::kCalibrationCardsLabelId, "C&ards:"},
-                                    {app::win32::kCalibrationCaptureId, "&Capture"},
-                                    {app::win32::kCalibrationUndoId, "&Undo last"},
-                                    {app::win32::kCalibrationSaveId, "Sa&ve"},
-                                    {app::win32::kCalibrationResetId, "&Reset to the built-ins"},
-                                    {app::win32::kCalibrationRestoreId,
-                                     "Restore the &previous calibration"},
-                                    {app::win32::kCalibrationCloseId, "Close"}}) {
+    for (const auto& [id, label] :
+         {std::pair{app::win32::kCalibrationShowsLabelId, "&Shows:"},
+          {app::win32::kCalibrationTokensLabelId, "&Tokens:"},
+          {app::win32::kCalibrationBetLabelId, "&Bet:"},
+          {app::win32::kCalibrationCardsLabelId, "C&ards:"},
+          {app::win32::kCalibrationCaptureId, "&Capture"},
+          {app::win32::kCalibrationUndoId, "&Undo last"},
+          {app::win32::kCalibrationSaveId, "Sa&ve"},
+          {app::win32::kCalibrationResetId, "&Reset to the built-ins"},
+          {app::win32::kCalibrationRestoreId, "Restore the &previous calibration"},
+          {app::win32::kCalibrationCloseId, "Close"}}) {
         EXPECT_EQ(Text(Control(id)), label) << id;
     }
     EXPECT_EQ(Status(), "The calibration is saved in " + folder.string() + ".");
@@ -331,15 +327,16 @@ TEST_F(CalibrationWindowTest, HidesTheCompanionsWindowsCoveringTheGameWhileCaptu
     static Watch watch;
     watch = {&desktop, simOwn, false};
     // The owner's hiding, mirrored on the in-memory desktop.
-    const auto previous = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
-        owner, GWLP_WNDPROC,
-        reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-            if (message == WM_SHOWWINDOW && wParam == FALSE && !watch.hidden) {
-                watch.hidden = true;
-                watch.desktop->DestroyWindow(watch.simOwn);
-            }
-            return ::DefWindowProcW(hwnd, message, wParam, lParam);
-        })));
+    const auto previous = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(owner, GWLP_WNDPROC,
+                            reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT message, WPARAM wParam,
+                                                           LPARAM lParam) -> LRESULT {
+                                if (message == WM_SHOWWINDOW && wParam == FALSE && !watch.hidden) {
+                                    watch.hidden = true;
+                                    watch.desktop->DestroyWindow(watch.simOwn);
+                                }
+                                return ::DefWindowProcW(hwnd, message, wParam, lParam);
+                            })));
     ASSERT_NE(previous, nullptr);
     const std::string status = Capture(kShots[1]);
     EXPECT_TRUE(watch.hidden);

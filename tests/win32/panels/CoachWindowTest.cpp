@@ -45,7 +45,8 @@ int PixelsOf(HWND chart, COLORREF colour) {
     int width = 0;
     int height = 0;
     const std::vector<unsigned> pixels = panels_test::PaintedPixels(chart, width, height);
-    const unsigned wanted = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+    const unsigned wanted =
+        (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
     int count = 0;
     for (const unsigned pixel : pixels) {
         count += pixel == wanted ? 1 : 0;
@@ -83,16 +84,17 @@ protected:
     /// The window over the owner; its exporter writes the history's CSV, or says `exportError`
     /// when that is set.
     void Make(std::int64_t sessionStart) {
-        window = std::make_unique<CoachWindow>(
-            owner, sessionStart,
-            [this](const std::filesystem::path& file, std::function<void(const std::string&)> done) {
-                exported.push_back(file);
-                std::string error = exportError;
-                if (error.empty()) {
-                    history->ExportCsv(file, error);
-                }
-                done(error);
-            });
+        window =
+            std::make_unique<CoachWindow>(owner, sessionStart,
+                                          [this](const std::filesystem::path& file,
+                                                 std::function<void(const std::string&)> done) {
+                                              exported.push_back(file);
+                                              std::string error = exportError;
+                                              if (error.empty()) {
+                                                  history->ExportCsv(file, error);
+                                              }
+                                              done(error);
+                                          });
     }
     HWND Control(int id) const { return ::GetDlgItem(window->Handle(), id); }
 
@@ -123,10 +125,11 @@ TEST_F(CoachWindowTest, ShowsSessionAndAllTimeTheDifferingHandsAndTheChart) {
     EXPECT_EQ(Text(Control(app::win32::kCoachReturnsId)),
               "Over every deal with the pay table in force: best play 132.6559 %, "
               "the fifteen rules 123.6121 %");
-    EXPECT_EQ(Text(Control(app::win32::kCoachSessionId)),
-              "This session: 6 hands, 2 held otherwise than the fifteen rules, costing 2.00 tokens; "
-              "the rules leave 0.00 tokens against the best hold; "
-              "2 held otherwise than the best hold, costing 2.00 tokens");
+    EXPECT_EQ(
+        Text(Control(app::win32::kCoachSessionId)),
+        "This session: 6 hands, 2 held otherwise than the fifteen rules, costing 2.00 tokens; "
+        "the rules leave 0.00 tokens against the best hold; "
+        "2 held otherwise than the best hold, costing 2.00 tokens");
     EXPECT_EQ(Text(Control(app::win32::kCoachAllTimeId)),
               "All time: 12 hands, 4 held otherwise than the fifteen rules, costing 4.00 tokens; "
               "the rules leave 0.00 tokens against the best hold; "
@@ -246,8 +249,8 @@ TEST_F(CoachWindowTest, ExportAsksForAFileAndWritesTheHistoryThere) {
     exportError = "cannot write the file: the disk is full";
     std::string shown;
     {
-        panels_test::DialogAnswerer save(L"Export the hand history",
-                                         [&](HWND dialog) { ChooseFile(dialog, folder / "b.csv"); });
+        panels_test::DialogAnswerer save(
+            L"Export the hand history", [&](HWND dialog) { ChooseFile(dialog, folder / "b.csv"); });
         panels_test::DialogAnswerer warning(L"Coach", [&](HWND box) {
             shown = panels_test::AllTexts(box);
             ::SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
