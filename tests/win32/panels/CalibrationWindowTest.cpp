@@ -226,6 +226,41 @@ TEST_F(CalibrationWindowTest, LearnsFromTheStatesItAsksForAndSavesWhatReadsBack)
     EXPECT_TRUE(::IsWindowEnabled(Control(app::win32::kCalibrationRestoreId)));
 }
 
+// Reset asks first and removes the saved calibration only on yes; Restore puts it back.
+TEST_F(CalibrationWindowTest, ResetAsksFirstAndRestorePutsTheSavedCalibrationBack) {
+    for (const Shot& shot : kShots) {
+        Capture(shot);
+    }
+    ASSERT_TRUE(Save()) << Status();
+    const auto answerReset = [this](int answer) {
+        std::string asked;
+        panels_test::DialogAnswerer box(
+            panels_test::Widen(CalibrationWindow::kTitle), [&](HWND dialog) {
+                asked = panels_test::AllTexts(dialog);
+                ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+            });
+        Press(app::win32::kCalibrationResetId);
+        EXPECT_TRUE(box.Answered());
+        return asked;
+    };
+    const std::string asked = answerReset(IDNO);
+    EXPECT_NE(asked.find("Remove the calibration in " + folder.string()), std::string::npos)
+        << asked;
+    EXPECT_TRUE(std::filesystem::exists(folder / "glyphs.txt"));
+    EXPECT_EQ(inForce.size(), 1u);
+
+    answerReset(IDYES);
+    EXPECT_FALSE(std::filesystem::exists(folder / "glyphs.txt"));
+    EXPECT_EQ(inForce.size(), 2u);
+    EXPECT_NE(Status().find("calibration files removed"), std::string::npos) << Status();
+
+    ASSERT_TRUE(::IsWindowEnabled(Control(app::win32::kCalibrationRestoreId)));
+    Press(app::win32::kCalibrationRestoreId);
+    EXPECT_TRUE(std::filesystem::exists(folder / "glyphs.txt"));
+    EXPECT_NE(Status().find("previous calibration is back"), std::string::npos) << Status();
+    EXPECT_EQ(inForce.size(), 3u);
+}
+
 TEST_F(CalibrationWindowTest, AMistypedSuitSavesNothingAndNamesTheField) {
     // The first card of the draw phase is a diamond: typed as a heart, the heart's picture is
     // learnt from it, and the real hearts elsewhere no longer read as typed.
