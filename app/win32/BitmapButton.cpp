@@ -25,19 +25,6 @@ BitmapButton::~BitmapButton() {
     }
 }
 
-ButtonLook BitmapButton::ChooseLook(bool pressed, bool hover, bool disabled) {
-    if (pressed) {
-        return ButtonLook::Pressed;
-    }
-    if (hover) {
-        return ButtonLook::Hover;
-    }
-    if (disabled) {
-        return ButtonLook::Disabled;
-    }
-    return ButtonLook::Normal;
-}
-
 bool BitmapButton::Create(HWND parent, int controlId, const wchar_t* text, const RECT& place) {
     if (!RegisterButtonClass(&BitmapButton::WindowProc)) {
         return false;
@@ -98,7 +85,9 @@ RECT BitmapButton::Place() const {
     return place;
 }
 
-ButtonLook BitmapButton::CurrentLook() const { return ChooseLook(pressed_, hover_, !IsEnabled()); }
+ButtonLook BitmapButton::CurrentLook() const {
+    return skin::ChooseLook(pressed_, hover_, !IsEnabled());
+}
 
 void BitmapButton::SetHover(bool hover) {
     if (hover_ != hover) {

@@ -5,12 +5,12 @@
 
 #include <windows.h>
 
+#include "app/SkinGeometry.h"
 #include "app/win32/GdiPicture.h"
 
 namespace app::win32 {
 
-/// Which of its four pictures a bitmap button shows.
-enum class ButtonLook { Normal, Hover, Pressed, Disabled };
+using skin::ButtonLook;
 
 /// A push button drawn entirely from four pictures (normal, hover, pressed, disabled): a child
 /// window of its own class that takes no keyboard focus, shows the hand pointer, and sends its
@@ -22,10 +22,6 @@ public:
     ~BitmapButton();
     BitmapButton(const BitmapButton&) = delete;
     BitmapButton& operator=(const BitmapButton&) = delete;
-
-    /// The look for a button state: pressed first, then hover (which wins over disabled),
-    /// then disabled, else normal.
-    static ButtonLook ChooseLook(bool pressed, bool hover, bool disabled);
 
     /// Makes the child window at `place` (client pixels of `parent`); false when it could
     /// not be made.

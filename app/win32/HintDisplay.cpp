@@ -1,7 +1,5 @@
 #include "app/win32/HintDisplay.h"
 
-#include <algorithm>
-
 #include "app/win32/BufferDc.h"
 #include "screen/GameScreen.h"
 
@@ -73,45 +71,6 @@ LRESULT CALLBACK HintDisplay::WindowProc(HWND window, UINT message, WPARAM wPara
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
-platform::Point HintDisplay::ElementPosition(int id) {
-    if (id >= 0 && id <= 11) {
-        return {16 * (id % 4 + 1), 8 + 16 * (id / 4)};
-    }
-    switch (id) {
-        case 12: return {60, 60};
-        case 13:
-        case 14: return {60, 80};
-        // 15 to 19 differ by one pixel, so a hint point tells which of them it belongs to.
-        case 15: return {60, 60};
-        case 16: return {61, 60};
-        case 17: return {62, 60};
-        case 18: return {63, 60};
-        case 19: return {64, 60};
-        case 20:
-        case 21:
-        case 22: return {60, 80};
-        default: return kNoPoint;
-    }
-}
-
-SIZE HintDisplay::ThumbnailSize(const platform::Rect& r) {
-    const int w = r.right - r.left + 1;
-    const int h = r.bottom - r.top + 1;
-    return {std::min(w, kMaxThumbnailWidth), std::min(h, kMaxThumbnailHeight)};
-}
-
-platform::Point HintDisplay::MapClickPoint(const platform::Rect& r, platform::Point click) {
-    const int w = r.right - r.left + 1;
-    const int h = r.bottom - r.top + 1;
-    if (w <= 0 || h <= 0) {
-        return kNoPoint;
-    }
-    const SIZE thumb = ThumbnailSize(r);
-    const double x = static_cast<double>(thumb.cx) / w * (click.x - r.left) + 1;
-    const double y = static_cast<double>(thumb.cy) / h * (click.y - r.top) + 6;
-    return {static_cast<int>(x), static_cast<int>(y)};
-}
-
 void HintDisplay::Repaint() {
     if (window_ != nullptr) {
         ::InvalidateRect(window_, nullptr, FALSE);
@@ -132,9 +91,9 @@ void HintDisplay::SetMoves(const std::vector<int>& moves) {
             const auto& snapshot = screen_.GameSnapshot();
             const platform::Rect rect = snapshot ? snapshot->rect : platform::Rect{};
             const platform::Point click = clickPoint_ ? clickPoint_() : kNoPoint;
-            hintPoints_[0] = MapClickPoint(rect, click);
+            hintPoints_[0] = skin::MapClickPoint(rect, click);
         } else {
-            hintPoints_[0] = ElementPosition(first);
+            hintPoints_[0] = skin::ElementPosition(first);
         }
     }
     // A new point starts its blinking with a drawn mark; the same point keeps the rhythm.
@@ -169,7 +128,7 @@ void HintDisplay::Paint(HDC dc, int width, int height) {
             return;
         }
         if (const auto& snapshot = screen_.ElementSnapshot(id)) {
-            const platform::Point at = ElementPosition(id);
+            const platform::Point at = skin::ElementPosition(id);
             GdiPicture::FromImage(*snapshot).DrawTransparent(dc, at.x, at.y);
         }
     };
@@ -182,7 +141,7 @@ void HintDisplay::Paint(HDC dc, int width, int height) {
         }
     }
     for (int id = 15; id <= 19 && !shown; ++id) {
-        if (shows(id) && hintPoints_[0] == ElementPosition(id)) {
+        if (shows(id) && hintPoints_[0] == skin::ElementPosition(id)) {
             drawElement(id);
             shown = true;
         }
@@ -190,12 +149,9 @@ void HintDisplay::Paint(HDC dc, int width, int height) {
     if (!shown) {
         const auto& snapshot = screen_.GameSnapshot();
         if (snapshot) {
-            const SIZE thumb = ThumbnailSize(snapshot->rect);
-            // Smooth scaling for the colours; the white key still cuts out what was white.
-            ::SetStretchBltMode(dc, HALFTONE);
-            ::SetBrushOrgEx(dc, 0, 0, nullptr);
+            const platform::Size thumb = skin::ThumbnailSize(snapshot->rect);
             GameThumbnail().StretchTransparent(dc, kThumbnailOrigin.x, kThumbnailOrigin.y,
-                                               thumb.cx, thumb.cy);
+                                               thumb.width, thumb.height);
         }
     }
 

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include "app/SkinGeometry.h"
 #include "app/win32/GdiPicture.h"
 #include "config/Settings.h"
 #include "platform/Geometry.h"
@@ -26,13 +27,11 @@ namespace app::win32 {
 class HintDisplay {
 public:
     static constexpr int kHintPoints = 5;
-    static constexpr int kMaxThumbnailWidth = 210;
-    static constexpr int kMaxThumbnailHeight = 160;
     static constexpr platform::Point kThumbnailOrigin{1, 6};
     static constexpr platform::Point kBackgroundOrigin{8, 11};
     static constexpr int kMarkOffset = 12;
     static constexpr int kBlinkLimit = 5;
-    static constexpr platform::Point kNoPoint{-1, -1};
+    static constexpr platform::Point kNoPoint = skin::kNoPoint;
 
     /// `settings` (AlwaysHint, read at every paint) and `screen` (the pictures) must outlive
     /// the display.
@@ -55,14 +54,6 @@ public:
     void SetMoves(const std::vector<int>& moves);
 
     HWND Handle() const { return window_; }
-
-    /// Display position of element `id`'s picture; (-1, -1) outside 0..22.
-    static platform::Point ElementPosition(int id);
-    /// The thumbnail size of a game snapshot rectangle: its size, at most 210 x 160.
-    static SIZE ThumbnailSize(const platform::Rect& snapshotRect);
-    /// Where a click point falls on the thumbnail of a snapshot rectangle.
-    static platform::Point MapClickPoint(const platform::Rect& snapshotRect,
-                                         platform::Point click);
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/AboutBox.h"
+#include "app/SkinGeometry.h"
 #include "app/win32/BufferDc.h"
 #include "app/win32/CommandIds.h"
 #include "app/win32/Dialogs.h"
@@ -29,26 +30,8 @@ namespace app::win32 {
 
 namespace {
 
-// Client pixels of the controls after start-up (the button pictures are 96 x 31).
-constexpr int kButtonWidth = 96;
-constexpr int kButtonHeight = 31;
-constexpr POINT kShowHintPlace{13, 238};
-constexpr POINT kPlayHintPlace{13, 269};
-constexpr POINT kAutoPlayPlace{120, 238};
-constexpr POINT kCollapsePlace{120, 269};
-// The display's control (141 x 109 dialog units at 5, 7) in pixels: x * 6 / 4, y * 13 / 8.
-constexpr RECT kDisplayPlace{5 * 6 / 4, 7 * 13 / 8, 5 * 6 / 4 + 141 * 6 / 4,
-                             7 * 13 / 8 + 109 * 13 / 8};
-// Dense screens: the display's place; the client keeps the size of the skin.
-constexpr RECT kDenseDisplayPlace{8, 11, 8 + 220, 11 + 180};
-constexpr unsigned kBaseDpi = 96;
-// The looks of the four buttons: normal, hover, pressed, disabled bitmap ids.
-constexpr int kAutoPlayIdleLook[4] = {150, 151, 152, 164};
-constexpr int kAutoPlayRunningLook[4] = {153, 154, 155, 159};
-constexpr int kPlayHintLook[4] = {144, 145, 146, 162};
-constexpr int kShowHintLook[4] = {147, 148, 149, 163};
-constexpr int kCollapseLook[4] = {138, 139, 140, 160};
-constexpr int kExpandLook[4] = {141, 142, 143, 161};
+using namespace app::skin;
+constexpr unsigned kBaseDpiUnsigned = static_cast<unsigned>(kBaseDpi);
 constexpr int kMainIconResource = 128;
 // The window's own timers (the companion's run on the timer host's window).
 constexpr UINT_PTR kLiveReportTimer = 1;
@@ -57,21 +40,11 @@ constexpr UINT kNoticeShownMs = 15000;
 constexpr UINT_PTR kNoticeTimer = 2;
 constexpr UINT kLayoutMessage = WM_APP + 2;
 
-void SetLook(BitmapButton& button, const int (&ids)[4]) {
+void SetLook(BitmapButton& button, const LookIds& ids) {
     button.SetBitmaps(ids[0], ids[1], ids[2], ids[3]);
 }
 
-/// The text rectangles for a client of width w and height h: the status line, the clock,
-/// "Games", "Best", "Tokens" (right and bottom outside).
-std::array<RECT, 5> TextRects(int w, int h) {
-    return {{
-        {9, h - 19, w - 75, h - 2},
-        {w - 59, h - 19, w, h - 2},
-        {w - 218, h - 138, w - 116, h - 125},
-        {w - 115, h - 138, w - 5, h - 125},
-        {w - 218, h - 120, w - 5, h - 105},
-    }};
-}
+RECT ToRect(const platform::Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 unsigned WindowDpi(HWND window) {
     using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
@@ -89,10 +62,10 @@ unsigned WindowDpi(HWND window) {
     if (screen != nullptr) {
         ::ReleaseDC(nullptr, screen);
     }
-    return dpi > 0 ? static_cast<unsigned>(dpi) : kBaseDpi;
+    return dpi > 0 ? static_cast<unsigned>(dpi) : kBaseDpiUnsigned;
 }
 
-RECT PlaceAt(POINT topLeft) {
+RECT PlaceAt(platform::Point topLeft) {
     return {topLeft.x, topLeft.y, topLeft.x + kButtonWidth, topLeft.y + kButtonHeight};
 }
 
@@ -189,7 +162,7 @@ bool MainWindow::Create() {
     SetLook(collapseButton_, kCollapseLook);
     showHintButton_.SetDefaultButtonLook();
     // 2. The main icon: the class's. 3. The display on control 1009.
-    display_.Create(window_, kDisplayControl, kDisplayPlace);
+    display_.Create(window_, kDisplayControl, ToRect(kDisplayPlace));
     // 5-9. The base state, the random seed, the settings and the pay table, topmost or
     //      explicitly not, the start-up sound.
     companion_.LoadSettings();
@@ -279,7 +252,7 @@ void MainWindow::AdaptToDpi(unsigned dpi) {
                                   OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                   DEFAULT_PITCH | FF_SWISS, L"Arial");
     }
-    const RECT place = dpi > kBaseDpi ? kDenseDisplayPlace : kDisplayPlace;
+    const RECT place = ToRect(dpi > kBaseDpiUnsigned ? kDenseDisplayPlace : kDisplayPlace);
     ::SetWindowPos(display_.Handle(), nullptr, place.left, place.top, place.right - place.left,
                    place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     FitClient(kSkinWidth, clientHeight_);
@@ -429,10 +402,10 @@ void MainWindow::Paint() {
 
     HGDIOBJ oldFont = ::SelectObject(dc, textFont_);
     ::SetBkMode(dc, TRANSPARENT);
-    const std::array<RECT, 5> rects = TextRects(client.right, client.bottom);
+    const auto rects = TextRects(client.right, client.bottom);
     for (std::size_t slot = 0; slot < texts_.size(); ++slot) {
         ::SetTextColor(dc, slot < 2 ? RGB(255, 255, 255) : RGB(0, 0, 0));
-        RECT place = rects[slot];
+        RECT place = ToRect(rects[slot]);
         const std::wstring text = Widen(texts_[slot]);
         ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &place,
                     DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
@@ -443,8 +416,8 @@ void MainWindow::Paint() {
 void MainWindow::InvalidateText(int line) {
     RECT client;
     ::GetClientRect(window_, &client);
-    const std::array<RECT, 5> rects = TextRects(client.right, client.bottom);
-    ::InvalidateRect(window_, &rects[static_cast<std::size_t>(line)], FALSE);
+    const RECT place = ToRect(TextRects(client.right, client.bottom)[static_cast<std::size_t>(line)]);
+    ::InvalidateRect(window_, &place, FALSE);
 }
 
 // --- The layout and report files ---------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "app/Companion.h"
 #include "app/CompanionView.h"
 #include "app/RunReport.h"
+#include "app/SkinGeometry.h"
 #include "app/win32/BitmapButton.h"
 #include "app/win32/GdiPicture.h"
 #include "app/win32/HintDisplay.h"
@@ -38,10 +39,10 @@ public:
     static constexpr const wchar_t* kTitle = L"Runevault Zindle 3.0 - Vexa version";
     static constexpr const wchar_t* kClassName = L"RunevaultZindleMain";
     static constexpr const wchar_t* kTrayTip = L"Runevault Zindle";
-    static constexpr int kSkinBitmap = 156;
+    static constexpr int kSkinBitmap = skin::kSkinBitmap;
     /// The skin's size: the client keeps it at every DPI, the window grows around it.
-    static constexpr int kSkinWidth = 227;
-    static constexpr int kSkinHeight = 328;
+    static constexpr int kSkinWidth = skin::kWidth;
+    static constexpr int kSkinHeight = skin::kHeight;
     /// The notification-area icon's id and callback message.
     static constexpr UINT kTrayIconId = 1;
     static constexpr UINT kTrayMessage = WM_USER + 25;
