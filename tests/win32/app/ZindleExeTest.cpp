@@ -2,8 +2,9 @@
 // buttons through SendInput, one companion per session, and the report at exit. Each test
 // runs its companions with private application-data folders and a ticker address that
 // answers nothing, so nothing of the user's is read or written.
+#include "tests/integration/ticker/WinsockLoopbackServer.h"
+
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <chrono>
 #include <cstdint>
@@ -166,9 +167,10 @@ protected:
         fs::remove_all(folder_, ignored);
     }
 
-    std::wstring Arguments() const {
+    /// The report, the layout and a ticker address (by default one that answers nothing).
+    std::wstring Arguments(const std::string& tickerUrl = "http://127.0.0.1:9/") const {
         return L"--report \"" + report_.wstring() + L"\" --layout \"" + layout_.wstring() +
-               L"\" --ticker-url http://127.0.0.1:9/";
+               L"\" --ticker-url " + fs::path(tickerUrl).wstring();
     }
 
     static SIZE ClientSize(HWND window) {
@@ -283,6 +285,33 @@ TEST_F(ZindleExeTest, PressesOnItsButtonsReachTheCompanion) {
     EXPECT_EQ(report.at("status"), "Game Not Found");
     EXPECT_EQ(report.at("autoplay"), "0");
     EXPECT_EQ(report.at("games"), "0");
+}
+
+TEST_F(ZindleExeTest, NewsTickerScrollsOverItsAnchorAtTheBottomRight) {
+    tickertest::LoopbackServer server(
+        {200, "1/5/2020 9:07 AM\r\n12/31/2099 11:59 PM\r\n10\r\nVEXA\r\nNews from the "
+              "loopback, long enough to scroll across the strip\r\n"});
+    Companion companion(Arguments(server.Url()));
+    const HWND window = companion.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    HWND strip = nullptr;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            strip = ::FindWindowExW(window, nullptr, L"MyStatusBarClass", nullptr);
+            return strip != nullptr && ::IsWindowVisible(strip);
+        },
+        kStartLimit))
+        << "no ticker strip; requests served: " << server.Requests();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(::GetDlgCtrlID(strip), 1010);
+    // The anchor's place: 75 from the client's right, 17 from its bottom, 71 x 14.
+    RECT place{};
+    ::GetWindowRect(strip, &place);
+    ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, kSkinWidth - 75);
+    EXPECT_EQ(place.top, kSkinHeight - 17);
+    EXPECT_EQ(place.right - place.left, 71);
+    EXPECT_EQ(place.bottom - place.top, 14);
 }
 
 TEST_F(ZindleExeTest, SecondStartRestoresTheFirstAndLeaves) {
