@@ -9,7 +9,6 @@ namespace {
 constexpr const wchar_t* kClassName = L"ZindleHintDisplay";
 constexpr int kSkinBitmap = 156;
 constexpr int kMarkBitmap = 158;
-constexpr int kEngineClickPointId = 22;
 constexpr int kElementCount = 23;
 }  // namespace
 
@@ -17,9 +16,7 @@ HintDisplay::HintDisplay(const config::Settings& settings, const screen::GameScr
     : settings_(settings),
       screen_(screen),
       background_(GdiPicture::FromResource(kSkinBitmap)),
-      mark_(GdiPicture::FromResource(kMarkBitmap)) {
-    hintPoints_.fill(kNoPoint);
-}
+      mark_(GdiPicture::FromResource(kMarkBitmap)) {}
 
 HintDisplay::~HintDisplay() {
     if (window_ != nullptr) {
@@ -78,29 +75,16 @@ void HintDisplay::Repaint() {
 }
 
 void HintDisplay::SetState(const std::string& state) {
-    state_ = state;
+    frames_.SetState(state);
     Repaint();
 }
 
 void HintDisplay::SetMoves(const std::vector<int>& moves) {
-    paintCount_ = 0;
-    hintPoints_.fill(kNoPoint);
-    if (!moves.empty()) {
-        const int first = moves.front();
-        if (first == kEngineClickPointId) {
-            const auto& snapshot = screen_.GameSnapshot();
-            const platform::Rect rect = snapshot ? snapshot->rect : platform::Rect{};
-            const platform::Point click = clickPoint_ ? clickPoint_() : kNoPoint;
-            hintPoints_[0] = skin::MapClickPoint(rect, click);
-        } else {
-            hintPoints_[0] = skin::ElementPosition(first);
-        }
-    }
-    // A new point starts its blinking with a drawn mark; the same point keeps the rhythm.
-    if (hintPoints_ != previousHintPoints_) {
-        blinkPhase_ = false;
-    }
-    previousHintPoints_ = hintPoints_;
+    frames_.SetMoves(moves, [this] {
+        const auto& snapshot = screen_.GameSnapshot();
+        const platform::Rect rect = snapshot ? snapshot->rect : platform::Rect{};
+        return skin::MapClickPoint(rect, clickPoint_ ? clickPoint_() : skin::kNoPoint);
+    });
     Repaint();
 }
 
@@ -116,58 +100,23 @@ const GdiPicture& HintDisplay::GameThumbnail() {
 
 void HintDisplay::Paint(HDC dc, int width, int height) {
     background_.Draw(dc, 0, 0, kBackgroundOrigin.x, kBackgroundOrigin.y, width, height);
-    if (state_.empty()) {
+    const HintFrames::Frame frame = frames_.NextFrame(settings_.AlwaysHint);
+    if (frame.backgroundOnly) {
         return;
     }
-    const auto shows = [this](int id) {
-        return static_cast<std::size_t>(id) < state_.size() &&
-               state_[static_cast<std::size_t>(id)] == 'X';
-    };
-    const auto drawElement = [this, dc](int id) {
-        if (id < 0 || id >= kElementCount) {
-            return;
-        }
-        if (const auto& snapshot = screen_.ElementSnapshot(id)) {
-            const platform::Point at = skin::ElementPosition(id);
+    if (frame.element >= 0 && frame.element < kElementCount) {
+        if (const auto& snapshot = screen_.ElementSnapshot(frame.element)) {
+            const platform::Point at = skin::ElementPosition(frame.element);
             GdiPicture::FromImage(*snapshot).DrawTransparent(dc, at.x, at.y);
         }
-    };
-
-    bool shown = false;
-    for (int id = 12; id <= 14 && !shown; ++id) {
-        if (shows(id)) {
-            drawElement(id);
-            shown = true;
-        }
+    } else if (const auto& snapshot = screen_.GameSnapshot()) {
+        const platform::Size thumb = skin::ThumbnailSize(snapshot->rect);
+        GameThumbnail().StretchTransparent(dc, kThumbnailOrigin.x, kThumbnailOrigin.y,
+                                           thumb.width, thumb.height);
     }
-    for (int id = 15; id <= 19 && !shown; ++id) {
-        if (shows(id) && hintPoints_[0] == skin::ElementPosition(id)) {
-            drawElement(id);
-            shown = true;
-        }
+    for (const platform::Point& at : frame.marks) {
+        mark_.DrawTransparent(dc, at.x, at.y);
     }
-    if (!shown) {
-        const auto& snapshot = screen_.GameSnapshot();
-        if (snapshot) {
-            const platform::Size thumb = skin::ThumbnailSize(snapshot->rect);
-            GameThumbnail().StretchTransparent(dc, kThumbnailOrigin.x, kThumbnailOrigin.y,
-                                               thumb.width, thumb.height);
-        }
-    }
-
-    for (platform::Point& point : hintPoints_) {
-        if (point.x < 0 || point.y < 0) {
-            continue;
-        }
-        if (!blinkPhase_ || !settings_.AlwaysHint) {
-            mark_.DrawTransparent(dc, point.x - kMarkOffset, point.y - kMarkOffset);
-        }
-        if (paintCount_ > kBlinkLimit || !settings_.AlwaysHint) {
-            point = kNoPoint;
-        }
-    }
-    ++paintCount_;
-    blinkPhase_ = !blinkPhase_;
 }
 
 }  // namespace app::win32

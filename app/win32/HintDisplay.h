@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include "app/HintFrames.h"
 #include "app/SkinGeometry.h"
 #include "app/win32/GdiPicture.h"
 #include "config/Settings.h"
@@ -26,12 +27,8 @@ namespace app::win32 {
 /// is one step of the blink.
 class HintDisplay {
 public:
-    static constexpr int kHintPoints = 5;
     static constexpr platform::Point kThumbnailOrigin{1, 6};
     static constexpr platform::Point kBackgroundOrigin{8, 11};
-    static constexpr int kMarkOffset = 12;
-    static constexpr int kBlinkLimit = 5;
-    static constexpr platform::Point kNoPoint = skin::kNoPoint;
 
     /// `settings` (AlwaysHint, read at every paint) and `screen` (the pictures) must outlive
     /// the display.
@@ -65,18 +62,13 @@ private:
     const screen::GameScreen& screen_;
     HWND window_ = nullptr;
     std::function<platform::Point()> clickPoint_;
-    std::string state_;
     GdiPicture background_;
     GdiPicture mark_;
-    std::array<platform::Point, kHintPoints> hintPoints_;
     // The game picture is converted again only for a new snapshot.
     GdiPicture gamePicture_;
     std::uint64_t gamePictureSerial_ = 0;
-
-    // The blink state: the next repaint draws the mark when false.
-    bool blinkPhase_ = false;
-    int paintCount_ = 0;
-    std::array<platform::Point, kHintPoints> previousHintPoints_{};
+    /// What each repaint draws: the state, the hint points and the blink.
+    HintFrames frames_;
 };
 
 }  // namespace app::win32
