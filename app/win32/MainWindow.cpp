@@ -149,6 +149,7 @@ bool MainWindow::Create() {
         return false;
     }
     posted_->Attach(window_);
+    taskbarCreatedMessage_ = ::RegisterWindowMessageW(L"TaskbarCreated");
 
     // 1. The skin: expanded, the buttons' looks. The default button keeps its hover look.
     expanded_ = true;
@@ -354,6 +355,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             AdaptToDpi(HIWORD(wParam));
             return 0;
         }
+        case WM_QUERYDRAGICON: return reinterpret_cast<LRESULT>(mainIcon_);
         case WM_CLOSE:
             RemoveTrayIcon();
             ::DestroyWindow(window_);
@@ -369,7 +371,14 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             window_ = nullptr;
             return result;
         }
-        default: break;
+        default:
+            // A restarted shell has forgotten the icon: add it again while the window is there.
+            if (message == taskbarCreatedMessage_ && trayIconShown_) {
+                trayIconShown_ = false;
+                AddTrayIcon();
+                return 0;
+            }
+            break;
     }
     return ::DefWindowProcW(window_, message, wParam, lParam);
 }

@@ -180,6 +180,7 @@ private:
     bool expanded_ = true;
     int collapseOffset_ = 0;
     bool trayIconShown_ = false;
+    UINT taskbarCreatedMessage_ = 0;
     bool pumping_ = false;
 
     std::filesystem::path layoutFile_;

@@ -89,8 +89,8 @@ std::map<std::string, Place> ReadLayout(const fs::path& file) {
 /// One zindle.exe, ended at the end of the test if it is still running.
 class Companion {
 public:
-    explicit Companion(const std::wstring& arguments) {
-        std::wstring command = L"\"" + fs::path(ZINDLE_EXE).wstring() + L"\" " + arguments;
+    explicit Companion(const std::wstring& arguments, const fs::path& program = ZINDLE_EXE) {
+        std::wstring command = L"\"" + program.wstring() + L"\" " + arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
@@ -334,6 +334,56 @@ TEST_F(ZindleExeTest, SecondStartRestoresTheFirstAndLeaves) {
     }
     EXPECT_EQ(windows, 1);
 }
+
+/// What the settings file beside a copy of the program says, and what the window does.
+struct SettingsCase {
+    const char* name;
+    const char* general;  ///< the [GENERAL] section's lines
+    bool topmost;
+    bool minimiseGoesToTray;
+};
+
+class ZindleSettingsTest : public ZindleExeTest,
+                           public ::testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(ZindleSettingsTest, SettingsBesideTheProgramDecideTopmostAndTray) {
+    const SettingsCase& c = GetParam();
+    // A copy in a folder of its own is a portable copy: its settings file is the one beside
+    // it, and nobody else's is read.
+    const fs::path program = folder_ / "program" / "zindle.exe";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(ZINDLE_EXE, program);
+    std::ofstream(program.parent_path() / "Quorvane.ini") << "[GENERAL]\r\n" << c.general;
+
+    Companion companion(Arguments(), program);
+    const HWND window = companion.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ((::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, c.topmost);
+
+    // Minimised from its system menu: to the notification area (hidden) or as usual.
+    ::PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    if (c.minimiseGoesToTray) {
+        EXPECT_TRUE(WaitFor([&] { return !::IsWindowVisible(window); }, kEffectLimit))
+            << "the window stayed on screen";
+        // A double-click on the icon brings it back.
+        ::PostMessageW(window, WM_USER + 25, 1, WM_LBUTTONDBLCLK);
+        EXPECT_TRUE(WaitFor([&] { return ::IsWindowVisible(window) && !::IsIconic(window); },
+                            kEffectLimit))
+            << "the icon's double-click did not restore the window";
+    } else {
+        ASSERT_TRUE(WaitFor([&] { return ::IsIconic(window) != FALSE; }, kEffectLimit));
+        // The tray delay is 100 ms: well past it, the window is still the minimised one.
+        EXPECT_FALSE(WaitFor([&] { return !::IsWindowVisible(window); },
+                             std::chrono::milliseconds(1000)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, ZindleSettingsTest,
+    ::testing::Values(
+        SettingsCase{"Defaults", "", true, false},
+        SettingsCase{"TrayAndNotOnTop", "MinimizeToTray:=1\r\nAlwaysOnTop:=0\r\n", false, true}),
+    [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ZindleExeTest, EscapeEndsTheRunAndTheReportIsWritten) {
     Companion companion(Arguments());
