@@ -210,10 +210,14 @@ protected:
         return {origin.x + place.left + place.width / 2, origin.y + place.top + place.height / 2};
     }
 
-    /// A left click at a screen point through SendInput, as the user's mouse would.
+    /// A left click at a screen point through SendInput, as the user's mouse would: the
+    /// pointer is there before the button goes down, as a hand moves it first.
     static void Click(POINT at) {
         platform::win32::Win32Desktop desktop;
-        desktop.MovePointer({at.x, at.y});
+        const platform::Point target{at.x, at.y};
+        desktop.MovePointer(target);
+        EXPECT_TRUE(WaitFor([&] { return desktop.CursorPos() == target; }, kEffectLimit))
+            << "the pointer did not reach " << at.x << "," << at.y;
         desktop.SendButton(platform::MouseButton::Left, true);
         desktop.SendButton(platform::MouseButton::Left, false);
     }
