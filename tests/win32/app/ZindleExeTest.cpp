@@ -389,6 +389,112 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"TrayAndNotOnTop", "MinimizeToTray:=1\r\nAlwaysOnTop:=0\r\n", false, true}),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.name); });
 
+/// A child control of `dialog` by its text; nullptr when none has it.
+HWND ControlByText(HWND dialog, const std::wstring& text) {
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t buffer[256] = {};
+        ::GetWindowTextW(child, buffer, 256);
+        if (text == buffer) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+/// The top-level window of `title` that belongs to the process of `owner`, once shown.
+HWND WaitForDialog(HWND owner, const wchar_t* title) {
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(owner, &process);
+    HWND found = nullptr;
+    WaitFor(
+        [&] {
+            found = nullptr;
+            for (HWND w = nullptr; (w = ::FindWindowExW(nullptr, w, nullptr, title)) != nullptr;) {
+                DWORD owning = 0;
+                ::GetWindowThreadProcessId(w, &owning);
+                if (owning == process && ::IsWindowVisible(w)) {
+                    found = w;
+                    return true;
+                }
+            }
+            return false;
+        },
+        kStartLimit);
+    return found;
+}
+
+/// Presses a dialog's button as a click would, and waits until the press was handled.
+void Press(HWND button) {
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, 10000, &ignored);
+}
+
+TEST_F(ZindleExeTest, ProgramOptionsSavesBesideTheProgramOnOkAndNothingOnCancel) {
+    const fs::path program = folder_ / "program" / "zindle.exe";
+    fs::create_directories(program.parent_path());
+    fs::copy_file(ZINDLE_EXE, program);
+    const fs::path settings = program.parent_path() / "Quorvane.ini";
+
+    Companion companion(Arguments(), program);
+    const HWND window = companion.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    const auto openOptions = [&] {
+        ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(32771, 0), 0);  // Options, Program options
+        return WaitForDialog(window, L"Program options");
+    };
+
+    // Cancel writes nothing.
+    HWND dialog = openOptions();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(ControlByText(dialog, L"Minimize to tray"), nullptr);
+    Press(ControlByText(dialog, L"Minimize to tray"));
+    Press(ControlByText(dialog, L"Cancel"));
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }, kEffectLimit));
+    EXPECT_FALSE(fs::exists(settings));
+
+    dialog = openOptions();
+    ASSERT_NE(dialog, nullptr);
+    Press(ControlByText(dialog, L"Minimize to tray"));
+    // A play time of "1 hour" is chosen in the list that follows its label, as the list
+    // tells its dialog of a choice; its choices count from "1 hour" (0) to "Never Stop" (6).
+    HWND label = ControlByText(dialog, L"Play Time");
+    ASSERT_NE(label, nullptr);
+    HWND playTime = ::GetWindow(label, GW_HWNDNEXT);
+    ASSERT_NE(playTime, nullptr);
+    ::SendMessageW(playTime, CB_SETCURSEL, 0, 0);
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(playTime), CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(playTime));
+    EXPECT_EQ(::SendMessageW(playTime, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_TRUE(::IsWindowEnabled(playTime));
+    // Unticking "Always play again" gives up the time limit: "Never Stop", greyed out.
+    Press(ControlByText(dialog, L"Always play again"));
+    EXPECT_EQ(::SendMessageW(playTime, CB_GETCURSEL, 0, 0), 6);
+    EXPECT_FALSE(::IsWindowEnabled(playTime));
+    // OK writes every value to the file beside the program.
+    Press(ControlByText(dialog, L"OK"));
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindow(dialog); }, kEffectLimit));
+    const std::string written = ReadText(settings);
+    EXPECT_NE(written.find("MinimizeToTray:=1"), std::string::npos) << written;
+    EXPECT_NE(written.find("AlwaysPlayAgain:=0"), std::string::npos) << written;
+    EXPECT_NE(written.find("PlayTime:=6"), std::string::npos) << written;
+}
+
+TEST_F(ZindleExeTest, AboutBoxOpensFromTheHelpMenuAndCloses) {
+    Companion companion(Arguments());
+    const HWND window = companion.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(32774, 0), 0);  // Help, About Runevault Zindle
+    const HWND about = WaitForDialog(window, L"About Runevault Zindle");
+    ASSERT_NE(about, nullptr);
+    EXPECT_NE(ControlByText(about, L"Runevault Zindle 3.0 - Vexa version"), nullptr);
+    // Modal: the main window takes no input while the box is open.
+    EXPECT_FALSE(::IsWindowEnabled(window));
+    Press(ControlByText(about, L"OK"));
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindow(about) && ::IsWindowEnabled(window); },
+                        kEffectLimit));
+}
+
 TEST_F(ZindleExeTest, EscapeEndsTheRunAndTheReportIsWritten) {
     Companion companion(Arguments());
     const HWND window = companion.WaitForWindow();
