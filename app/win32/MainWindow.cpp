@@ -456,8 +456,10 @@ void MainWindow::WriteLayoutFile() {
     const config::FileWriteResult written = config::WriteFileWhole(layoutFile_, ButtonLayout());
     if (!written.Ok() && !layoutWarned_) {
         layoutWarned_ = true;
-        std::fprintf(stderr, "zindle: cannot write the button layout to %s: %s\n",
-                     layoutFile_.string().c_str(), written.error.c_str());
+        const std::u8string name = layoutFile_.u8string();
+        std::fprintf(stderr, "zindle: cannot write the button layout to %.*s: %s\n",
+                     static_cast<int>(name.size()), reinterpret_cast<const char*>(name.data()),
+                     written.error.c_str());
     }
 }
 

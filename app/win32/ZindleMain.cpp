@@ -125,8 +125,9 @@ int Run() {
         std::filesystem::create_directories(PathFromUtf8(*options.dumpGlyphs), ignored);
         recog::EnableGlyphDump(PathFromUtf8(*options.dumpGlyphs));
     }
-    const app::CalibrationStart calibration =
-        app::LoadUserCalibration(options.calibration ? options.calibration->c_str() : nullptr);
+    // The folder as the user typed it, in any script: the command line is UTF-16 on Windows.
+    const app::CalibrationStart calibration = app::LoadUserCalibration(
+        options.calibration ? std::optional(PathFromUtf8(*options.calibration)) : std::nullopt);
 
     platform::win32::Win32Clock clock;
     config::Settings settings;
