@@ -31,8 +31,11 @@ bool WriteRunReport(const std::filesystem::path& file, const Statistics& statist
     const config::FileWriteResult written =
         config::WriteFileWhole(file, RunReportText(statistics, status, autoPlay, refused));
     if (!written.Ok()) {
-        std::fprintf(stderr, "zindle: cannot write the report to %s: %s\n",
-                     file.string().c_str(), written.error.c_str());
+        // UTF-8 on every system: a name the local code page cannot spell stays whole.
+        const std::u8string name = file.u8string();
+        std::fprintf(stderr, "zindle: cannot write the report to %.*s: %s\n",
+                     static_cast<int>(name.size()), reinterpret_cast<const char*>(name.data()),
+                     written.error.c_str());
         return false;
     }
     return true;

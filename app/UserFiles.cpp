@@ -27,11 +27,11 @@ std::string CalibrationStart::RefusedText() const {
     return text;
 }
 
-CalibrationStart LoadUserCalibration(const char* folderOption) {
+CalibrationStart LoadUserCalibration(const std::optional<std::filesystem::path>& folderOption) {
     CalibrationStart start;
     std::optional<std::filesystem::path> folder;
-    if (folderOption != nullptr) {
-        folder = folderOption;
+    if (folderOption) {
+        folder = *folderOption;
     } else if (const auto data = config::UserDataFolder(config::UserFolderEnvironment::Current())) {
         folder = *data / std::string(screen::kCalibrationFolderName);
     }
@@ -45,8 +45,10 @@ CalibrationStart LoadUserCalibration(const char* folderOption) {
         recog::WriteDebugLog("calibration: %s", problem.c_str());
     }
     if (start.load.folderFound) {
-        std::fprintf(stderr, "zindle: %s (%s)\n", start.load.Summary().c_str(),
-                     folder->string().c_str());
+        // UTF-8 on every system: a folder name the local code page cannot spell stays whole.
+        const std::u8string name = folder->u8string();
+        std::fprintf(stderr, "zindle: %s (%.*s)\n", start.load.Summary().c_str(),
+                     static_cast<int>(name.size()), reinterpret_cast<const char*>(name.data()));
     }
     return start;
 }

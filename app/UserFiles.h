@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "screen/CalibrationFiles.h"
@@ -21,9 +22,9 @@ struct CalibrationStart {
 };
 
 /// Loads the user's calibration over the built-in pictures and fonts before the reader first
-/// runs: from `folderOption` when the command line names one (nullptr: none), else from the
-/// calibration folder in the user's data folder. A refused file is named on stderr and in the
-/// debug log; its built-ins stay.
-CalibrationStart LoadUserCalibration(const char* folderOption);
+/// runs: from `folderOption` when the command line names one, else from the calibration folder
+/// in the user's data folder. A refused file is named on stderr and in the debug log; its
+/// built-ins stay.
+CalibrationStart LoadUserCalibration(const std::optional<std::filesystem::path>& folderOption);
 
 }  // namespace app

@@ -1,8 +1,8 @@
 #include "ui/ZindleDisplay.h"
 
 #include <QPainter>
-#include <algorithm>
 
+#include "app/SkinGeometry.h"
 #include "ui/BitmapResources.h"
 #include "ui/CBufferDC.h"
 
@@ -11,82 +11,40 @@ namespace ui {
 namespace {
 constexpr int kSkinBitmap = 156;
 constexpr int kMarkBitmap = 158;
-constexpr int kEngineClickPointId = 22;
 }  // namespace
 
 ZindleDisplay::ZindleDisplay(const config::Settings& settings, QWidget* parent)
     : QWidget(parent), settings_(settings), background_(LoadBitmapImage(kSkinBitmap)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
-    hintPoints_.fill(kNoPoint);
     mark_.LoadBitmap(kMarkBitmap);
 }
 
 ZindleDisplay::~ZindleDisplay() = default;
 
-platform::Point ZindleDisplay::ElementPosition(int id) {
-    if (id >= 0 && id <= 11) {
-        return {16 * (id % 4 + 1), 8 + 16 * (id / 4)};
-    }
-    switch (id) {
-        case 12: return {60, 60};
-        case 13:
-        case 14: return {60, 80};
-        // 15 to 19 differ by one pixel, so a hint point tells which of them it belongs to.
-        case 15: return {60, 60};
-        case 16: return {61, 60};
-        case 17: return {62, 60};
-        case 18: return {63, 60};
-        case 19: return {64, 60};
-        case 20:
-        case 21:
-        case 22: return {60, 80};
-        default: return kNoPoint;
-    }
-}
+platform::Point ZindleDisplay::ElementPosition(int id) { return app::skin::ElementPosition(id); }
 
 QSize ZindleDisplay::ThumbnailSize(const platform::Rect& r) {
-    const int w = r.right - r.left + 1;
-    const int h = r.bottom - r.top + 1;
-    return {std::min(w, kMaxThumbnailWidth), std::min(h, kMaxThumbnailHeight)};
+    const platform::Size size = app::skin::ThumbnailSize(r);
+    return {size.width, size.height};
 }
 
 platform::Point ZindleDisplay::MapClickPoint(const platform::Rect& r, platform::Point click) {
-    const int w = r.right - r.left + 1;
-    const int h = r.bottom - r.top + 1;
-    if (w <= 0 || h <= 0) {
-        return kNoPoint;
-    }
-    const QSize thumb = ThumbnailSize(r);
-    const double x = static_cast<double>(thumb.width()) / w * (click.x - r.left) + 1;
-    const double y = static_cast<double>(thumb.height()) / h * (click.y - r.top) + 6;
-    return {static_cast<int>(x), static_cast<int>(y)};
+    return app::skin::MapClickPoint(r, click);
 }
 
 void ZindleDisplay::SetState(const std::string& state) {
-    state_ = state;
+    frames_.SetState(state);
     update();
 }
 
 void ZindleDisplay::SetMoves(const std::vector<int>& moves) {
-    paintCount_ = 0;
-    hintPoints_.fill(kNoPoint);
-    if (!moves.empty()) {
-        const int first = moves.front();
-        if (first == kEngineClickPointId) {
-            const platform::Rect rect =
-                pictures_ != nullptr ? pictures_->GameSnapshotRect() : platform::Rect{};
-            const platform::Point click = clickPoint_ ? clickPoint_() : kNoPoint;
-            hintPoints_[0] = MapClickPoint(rect, click);
-        } else {
-            hintPoints_[0] = ElementPosition(first);
-        }
-    }
-    // A new point starts its blinking with a drawn mark; the same point keeps the rhythm.
-    if (hintPoints_ != previousHintPoints_) {
-        blinkPhase_ = false;
-    }
-    previousHintPoints_ = hintPoints_;
+    frames_.SetMoves(moves, [this] {
+        const platform::Rect rect =
+            pictures_ != nullptr ? pictures_->GameSnapshotRect() : platform::Rect{};
+        const platform::Point click = clickPoint_ ? clickPoint_() : kNoPoint;
+        return MapClickPoint(rect, click);
+    });
     update();
 }
 
@@ -98,51 +56,23 @@ void ZindleDisplay::paintEvent(QPaintEvent*) {
 void ZindleDisplay::Paint(QPainter& dc, QSize size) {
     dc.drawImage(QPoint(0, 0), background_,
                  QRect(kBackgroundOrigin.x, kBackgroundOrigin.y, size.width(), size.height()));
-    if (state_.empty()) {
+    const app::HintFrames::Frame frame = frames_.NextFrame(settings_.AlwaysHint);
+    if (frame.backgroundOnly) {
         return;
     }
-    const auto shows = [this](int id) {
-        return static_cast<std::size_t>(id) < state_.size() && state_[static_cast<std::size_t>(id)] == 'X';
-    };
-    const auto drawElement = [this, &dc](int id) {
-        if (pictures_ != nullptr) {
-            const platform::Point at = ElementPosition(id);
-            pictures_->ElementSnapshot(id).Draw(dc, at.x, at.y);
-        }
-    };
-
-    bool shown = false;
-    for (int id = 12; id <= 14 && !shown; ++id) {
-        if (shows(id)) {
-            drawElement(id);
-            shown = true;
+    if (pictures_ != nullptr) {
+        if (frame.element >= 0) {
+            const platform::Point at = ElementPosition(frame.element);
+            pictures_->ElementSnapshot(frame.element).Draw(dc, at.x, at.y);
+        } else {
+            const QSize thumb = ThumbnailSize(pictures_->GameSnapshotRect());
+            pictures_->GameSnapshot().StretchDraw(dc, kThumbnailOrigin.x, kThumbnailOrigin.y,
+                                                  thumb.width(), thumb.height());
         }
     }
-    for (int id = 15; id <= 19 && !shown; ++id) {
-        if (shows(id) && hintPoints_[0] == ElementPosition(id)) {
-            drawElement(id);
-            shown = true;
-        }
+    for (const platform::Point& at : frame.marks) {
+        mark_.Draw(dc, at.x, at.y);
     }
-    if (!shown && pictures_ != nullptr) {
-        const QSize thumb = ThumbnailSize(pictures_->GameSnapshotRect());
-        pictures_->GameSnapshot().StretchDraw(dc, kThumbnailOrigin.x, kThumbnailOrigin.y,
-                                              thumb.width(), thumb.height());
-    }
-
-    for (platform::Point& point : hintPoints_) {
-        if (point.x < 0 || point.y < 0) {
-            continue;
-        }
-        if (!blinkPhase_ || !settings_.AlwaysHint) {
-            mark_.Draw(dc, point.x - kMarkOffset, point.y - kMarkOffset);
-        }
-        if (paintCount_ > kBlinkLimit || !settings_.AlwaysHint) {
-            point = kNoPoint;
-        }
-    }
-    ++paintCount_;
-    blinkPhase_ = !blinkPhase_;
 }
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/HintFrames.h"
 #include "config/Settings.h"
 #include "platform/Geometry.h"
 #include "ui/CTransBmp.h"
@@ -68,10 +69,12 @@ public:
     static platform::Point MapClickPoint(const platform::Rect& snapshotRect,
                                          platform::Point click);
 
-    const std::string& State() const { return state_; }
-    const std::array<platform::Point, kHintPoints>& HintPoints() const { return hintPoints_; }
-    bool BlinkPhase() const { return blinkPhase_; }
-    int PaintCount() const { return paintCount_; }
+    const std::string& State() const { return frames_.State(); }
+    const std::array<platform::Point, kHintPoints>& HintPoints() const {
+        return frames_.HintPoints();
+    }
+    bool BlinkPhase() const { return frames_.BlinkPhase(); }
+    int PaintCount() const { return frames_.PaintCount(); }
     const CTransBmp& Mark() const { return mark_; }
 
 protected:
@@ -81,15 +84,10 @@ private:
     const config::Settings& settings_;
     const DisplayPictures* pictures_ = nullptr;
     std::function<platform::Point()> clickPoint_;
-    std::string state_;
     QImage background_;
-    std::array<platform::Point, kHintPoints> hintPoints_;
     CTransBmp mark_;
-
-    // The blink state: the next repaint draws the mark when false.
-    bool blinkPhase_ = false;
-    int paintCount_ = 0;
-    std::array<platform::Point, kHintPoints> previousHintPoints_{};
+    /// What each repaint draws: the state, the hint points and the blink.
+    app::HintFrames frames_;
 };
 
 }  // namespace ui

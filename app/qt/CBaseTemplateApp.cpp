@@ -183,7 +183,9 @@ int CBaseTemplateApp::Run(int argc, char** argv) {
         std::filesystem::create_directories(dumpPath, ignored);
         recog::EnableGlyphDump(dumpPath);
     }
-    const CalibrationStart calibration = LoadUserCalibration(calibrationPath);
+    const CalibrationStart calibration = LoadUserCalibration(
+        calibrationPath != nullptr ? std::optional<std::filesystem::path>(calibrationPath)
+                                   : std::nullopt);
 
     QApplication application(argc, argv);
     for (const auto& [name, value] : scaleVariables) {
