@@ -1,6 +1,37 @@
 # What `cmake --install` puts on a system: the program beside its help library, the command-line
 # tool, the instructions page where the help library looks for it, and the desktop menu entry
 # with its icon.
+if(WIN32)
+    # On Windows the install is one folder, as the installer and the portable zip carry it
+    # (scripts/package --windows): the programs beside the help DLL, the instructions in docs\
+    # where the help library looks for them, the changelog, the licence and a readme. The
+    # import library of the DLL is for nobody: left out.
+    if(TARGET zindle)
+        install(TARGETS zindle RUNTIME DESTINATION .)
+    endif()
+    if(TARGET zindle_help)
+        install(TARGETS zindle_help RUNTIME DESTINATION .
+                ARCHIVE DESTINATION lib COMPONENT development EXCLUDE_FROM_ALL)
+    endif()
+    if(TARGET zindle-tool)
+        install(TARGETS zindle-tool RUNTIME DESTINATION .)
+    endif()
+    install(FILES ${PROJECT_SOURCE_DIR}/docs/instructions.html DESTINATION docs)
+    install(FILES ${PROJECT_SOURCE_DIR}/res/package/changelog DESTINATION docs
+            RENAME changelog.txt)
+    install(FILES ${PROJECT_SOURCE_DIR}/res/package/copyright DESTINATION .
+            RENAME LICENSE.txt)
+    install(FILES ${PROJECT_SOURCE_DIR}/res/package/windows/README.txt DESTINATION .)
+    # What the install needs built, whichever of the programs this tree has.
+    add_custom_target(zindle_installed_programs)
+    foreach(program zindle zindle-tool zindle_help)
+        if(TARGET ${program})
+            add_dependencies(zindle_installed_programs ${program})
+        endif()
+    endforeach()
+    return()
+endif()
+
 if(TARGET zindle)
     # The installed program finds the help library wherever the tree is unpacked.
     set_target_properties(zindle PROPERTIES
