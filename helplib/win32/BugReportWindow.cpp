@@ -240,7 +240,7 @@ bool BugReportWindow::SaveReport() {
     fields.tag = tag_;
     fields.description = ToUtf8(WindowText(description_));
     fields.programVersion = std::string(kProgramVersionText);
-    const fs::path settings = config::SettingsFilePath();
+    const fs::path settings = config::SettingsFilePath().make_preferred();
     fields.optionsPath = PathText(settings);
     fields.options = ReadOptionsText(settings);
     fields.gameWindow = reinterpret_cast<std::uintptr_t>(gameWindow_);
