@@ -22,6 +22,28 @@ if(WIN32)
     install(FILES ${PROJECT_SOURCE_DIR}/res/package/copyright DESTINATION .
             RENAME LICENSE.txt)
     install(FILES ${PROJECT_SOURCE_DIR}/res/package/windows/README.txt DESTINATION .)
+    # The manual pages the Debian package carries, as plain text: Windows has no man reader.
+    find_program(ZINDLE_GROFF groff)
+    set(zindle_manual_dir ${CMAKE_CURRENT_BINARY_DIR}/package-manuals)
+    file(MAKE_DIRECTORY ${zindle_manual_dir})
+    foreach(page zindle zindle-tool)
+        set(source ${PROJECT_SOURCE_DIR}/res/man/${page}.1)
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+        set(result 1)
+        if(ZINDLE_GROFF)
+            # -P-cbou: plain characters, no overstrike or escape sequences for bold and underline.
+            execute_process(
+                COMMAND ${ZINDLE_GROFF} -man -Tutf8 -P-cbou ${source}
+                OUTPUT_FILE ${zindle_manual_dir}/${page}.txt
+                RESULT_VARIABLE result
+                ERROR_QUIET)
+        endif()
+        if(result EQUAL 0)
+            install(FILES ${zindle_manual_dir}/${page}.txt DESTINATION docs)
+        else()
+            message(WARNING "groff not found or failed: docs/${page}.txt is not installed")
+        endif()
+    endforeach()
     # What the install needs built, whichever of the programs this tree has.
     add_custom_target(zindle_installed_programs)
     foreach(program zindle zindle-tool zindle_help)
