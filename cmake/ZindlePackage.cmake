@@ -4,6 +4,12 @@
 # the manual pages, and the copyright file and the changelog that every Debian package
 # carries. Binaries are stripped; the package's dependencies are computed from the binaries by
 # dpkg-shlibdeps.
+# The Windows installer and portable zip are made by scripts/package --windows from the
+# install folder (cmake/ZindleInstall.cmake); none of this applies there.
+if(WIN32)
+    return()
+endif()
+
 set(ZINDLE_PACKAGE_NAME runevault-zindle)
 set(ZINDLE_PACKAGE_RELEASE 1)
 set(ZINDLE_PACKAGE_MAINTAINER "Zindle team <support@zindle.example>")

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+#include <string_view>
 #include <utility>
 
 #include "config/ProgramPaths.h"
@@ -22,34 +23,30 @@ namespace helplib {
 
 namespace {
 
-// Bounded: the settings file is small; anything larger is not ours.
-constexpr qint64 kMaxOptionsBytes = 64 * 1024;
-// Bounded: file names already taken in the same second.
-constexpr int kMaxNameAttempts = 100;
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QString ReadOptions(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        return QStringLiteral("(no settings file)");
+        return FromUtf8(kNoSettingsFileText);
     }
-    return QString::fromUtf8(file.read(kMaxOptionsBytes));
+    return QString::fromUtf8(file.read(static_cast<qint64>(kMaxOptionsBytes)));
 }
 
 }  // namespace
 
 QString FormatBugReport(const BugReportContent& c) {
-    QString text;
-    text += QStringLiteral("Runevault Zindle bug report\n");
-    text += QStringLiteral("Program: %1\n").arg(c.programVersion);
-    text += QStringLiteral("Opened from: %1\n").arg(c.tag);
-    text += QStringLiteral("Game window: %1\n")
-                .arg(c.gameWindow == 0 ? QStringLiteral("none")
-                                       : QStringLiteral("0x%1").arg(c.gameWindow, 0, 16));
-    text += QStringLiteral("Screenshot: %1\n")
-                .arg(c.screenshotFile.isEmpty() ? QStringLiteral("none") : c.screenshotFile);
-    text += QStringLiteral("\nDescription:\n%1\n").arg(c.description);
-    text += QStringLiteral("\nOptions (%1):\n%2\n").arg(c.optionsPath, c.options);
-    return text;
+    BugReportFields fields;
+    fields.tag = c.tag.toStdString();
+    fields.description = c.description.toStdString();
+    fields.programVersion = c.programVersion.toStdString();
+    fields.optionsPath = c.optionsPath.toStdString();
+    fields.options = c.options.toStdString();
+    fields.screenshotFile = c.screenshotFile.toStdString();
+    fields.gameWindow = c.gameWindow;
+    return QString::fromStdString(FormatBugReportText(fields));
 }
 
 QString DefaultReportFolder() {
@@ -65,10 +62,8 @@ std::optional<QString> WriteReportFile(const QString& folder, const QString& sta
     if (!QDir().mkpath(folder)) {
         return std::nullopt;
     }
-    for (int attempt = 1; attempt <= kMaxNameAttempts; ++attempt) {
-        const QString name = attempt == 1
-                                 ? QStringLiteral("bug-report-%1.txt").arg(stamp)
-                                 : QStringLiteral("bug-report-%1-%2.txt").arg(stamp).arg(attempt);
+    for (int attempt = 1; attempt <= kMaxReportNameAttempts; ++attempt) {
+        const QString name = QString::fromStdString(ReportFileName(stamp.toStdString(), attempt));
         const QString path = QDir(folder).filePath(name);
         QFile file(path);
         // NewOnly: never replaces a file, never follows a link planted in the folder.
@@ -95,19 +90,16 @@ BugReportDialog::BugReportDialog(QString tag, std::uint64_t gameWindow, QString 
     setWindowTitle(QString::fromLatin1(kBugReportTitle));
     setObjectName(QString::fromLatin1(kBugReportClass));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Describe what went wrong and what you did "
-                                                "just before:"),
-                                 this));
+    layout->addWidget(new QLabel(FromUtf8(kDescriptionPrompt), this));
     description_ = new QPlainTextEdit(this);
     description_->setMinimumSize(360, 140);
     layout->addWidget(description_);
-    screenshot_ = new QCheckBox(QStringLiteral("Attach a screenshot of the game window"), this);
+    screenshot_ = new QCheckBox(FromUtf8(kScreenshotBoxText), this);
     screenshot_->setChecked(false);
     screenshot_->setEnabled(gameWindow_ != 0);
     layout->addWidget(screenshot_);
     auto* where = new QLabel(
-        QStringLiteral("The report is saved as a file in:\n%1\nNothing is sent anywhere.")
-            .arg(QDir::toNativeSeparators(folder_)),
+        QString::fromStdString(SaveFolderNotice(QDir::toNativeSeparators(folder_).toStdString())),
         this);
     where->setTextInteractionFlags(Qt::TextSelectableByMouse);
     where->setWordWrap(true);
@@ -116,7 +108,7 @@ BugReportDialog::BugReportDialog(QString tag, std::uint64_t gameWindow, QString 
     status_->setWordWrap(true);
     layout->addWidget(status_);
     auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("Save Report"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(FromUtf8(kSaveButtonText), QDialogButtonBox::AcceptRole);
     buttons->addButton(QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         if (SaveReport()) {
@@ -134,7 +126,7 @@ bool BugReportDialog::SaveReport() {
     BugReportContent content;
     content.tag = tag_;
     content.description = description_->toPlainText();
-    content.programVersion = QStringLiteral("Runevault Zindle 3.0 - Vexa version");
+    content.programVersion = FromUtf8(kProgramVersionText);
     content.optionsPath = QString::fromStdString(config::SettingsFilePath().string());
     content.options = ReadOptions(content.optionsPath);
     content.gameWindow = gameWindow_;
@@ -143,7 +135,7 @@ bool BugReportDialog::SaveReport() {
         QScreen* screen = QGuiApplication::primaryScreen();
         const QPixmap shot =
             screen != nullptr ? screen->grabWindow(static_cast<WId>(gameWindow_)) : QPixmap();
-        const QString name = QStringLiteral("bug-report-%1.png").arg(stamp);
+        const QString name = QString::fromStdString(ScreenshotFileName(stamp.toStdString()));
         if (!shot.isNull() && QDir().mkpath(folder_) &&
             !QFile::exists(QDir(folder_).filePath(name)) &&
             shot.save(QDir(folder_).filePath(name), "PNG")) {
@@ -153,8 +145,8 @@ bool BugReportDialog::SaveReport() {
 
     const std::optional<QString> path = WriteReportFile(folder_, stamp, FormatBugReport(content));
     if (!path) {
-        status_->setText(QStringLiteral("The report could not be saved in %1.")
-                             .arg(QDir::toNativeSeparators(folder_)));
+        status_->setText(QString::fromStdString(
+            SaveFailedText(QDir::toNativeSeparators(folder_).toStdString())));
         return false;
     }
     savedPath_ = *path;

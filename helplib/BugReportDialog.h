@@ -5,14 +5,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "helplib/BugReportText.h"
+
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 
 namespace helplib {
-
-inline constexpr const char* kBugReportTitle = "Send Bug Report";
-inline constexpr const char* kBugReportClass = "libBRDlg";
 
 /// What goes into one report.
 struct BugReportContent {
@@ -25,7 +24,7 @@ struct BugReportContent {
     std::uint64_t gameWindow = 0;
 };
 
-/// The text of a report file.
+/// The text of a report file (FormatBugReportText).
 QString FormatBugReport(const BugReportContent& content);
 
 /// The folder reports are saved to: <user data folder>/runevault-zindle/bug-reports.

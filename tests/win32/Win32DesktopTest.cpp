@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "TestPattern.h"
+#include "WaitUntil.h"
 #include "input/ClickGate.h"
 #include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32Desktop.h"
@@ -37,19 +38,7 @@ using Clock = std::chrono::steady_clock;
 // reaches the other process's queue within the event limit.
 constexpr auto kStartLimit = 20s;
 constexpr auto kEventLimit = 5s;
-constexpr auto kPollStep = 10ms;
-
-template <typename Predicate>
-bool WaitUntil(Predicate predicate, std::chrono::milliseconds limit) {
-    const auto deadline = Clock::now() + limit;
-    while (!predicate()) {
-        if (Clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(kPollStep);
-    }
-    return true;
-}
+using win32test::WaitUntil;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
