@@ -15,7 +15,9 @@ import sys
 
 # Lowest first. Subfolders that are platform or front-end halves of a module stand just above
 # the module they complete; ticker/win32 (the WinHTTP download) stands above config/win32,
-# whose Windows error texts and handles it uses.
+# whose Windows error texts and handles it uses, and ticker/process (the download's helper
+# process) above the download it runs. ui, the Qt front end's drawing, stands on the skin's
+# geometry that app/ keeps for both front ends.
 FLOORS = [
     ["platform"],
     ["platform/x11", "platform/sim", "platform/win32", "res"],
@@ -23,9 +25,10 @@ FLOORS = [
     ["recog", "config", "gamestate", "input", "ticker"],
     ["config/posix", "config/qt", "config/win32", "ticker/posix", "ticker/download", "ticker/qt",
      "engine"],
-    ["coach", "screen", "ui", "helplib", "ticker/win32"],
+    ["coach", "screen", "helplib", "ticker/win32", "ticker/process"],
     ["app"],
-    ["app/qt"],
+    ["ui"],
+    ["app/qt", "app/win32"],
     ["tools", "tools/zindle-tool"],
 ]
 # Folders holding the program's code; tests, benchmarks and fuzz targets stand above it all.
