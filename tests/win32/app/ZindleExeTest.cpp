@@ -86,6 +86,16 @@ std::map<std::string, Place> ReadLayout(const fs::path& file) {
     return places;
 }
 
+/// A copy of the program in `folder`, with the help library it loads beside it, as in an
+/// unpacked portable copy; the copied program.
+fs::path CopyProgramTo(const fs::path& folder) {
+    fs::create_directories(folder);
+    const fs::path program = folder / "zindle.exe";
+    fs::copy_file(ZINDLE_EXE, program);
+    fs::copy_file(ZINDLE_HELP_DLL, folder / fs::path(ZINDLE_HELP_DLL).filename());
+    return program;
+}
+
 /// One zindle.exe, ended at the end of the test if it is still running.
 class Companion {
 public:
@@ -354,9 +364,7 @@ TEST_P(ZindleSettingsTest, SettingsBesideTheProgramDecideTopmostAndTray) {
     const SettingsCase& c = GetParam();
     // A copy in a folder of its own is a portable copy: its settings file is the one beside
     // it, and nobody else's is read.
-    const fs::path program = folder_ / "program" / "zindle.exe";
-    fs::create_directories(program.parent_path());
-    fs::copy_file(ZINDLE_EXE, program);
+    const fs::path program = CopyProgramTo(folder_ / "program");
     std::ofstream(program.parent_path() / "Quorvane.ini") << "[GENERAL]\r\n" << c.general;
 
     Companion companion(Arguments(), program);
@@ -431,9 +439,7 @@ void Press(HWND button) {
 }
 
 TEST_F(ZindleExeTest, ProgramOptionsSavesBesideTheProgramOnOkAndNothingOnCancel) {
-    const fs::path program = folder_ / "program" / "zindle.exe";
-    fs::create_directories(program.parent_path());
-    fs::copy_file(ZINDLE_EXE, program);
+    const fs::path program = CopyProgramTo(folder_ / "program");
     const fs::path settings = program.parent_path() / "Quorvane.ini";
 
     Companion companion(Arguments(), program);
