@@ -597,21 +597,7 @@ class Session:
         home.mkdir(exist_ok=True)
         binary = home / "zindle"
         shutil.copy2(self.build_dir / "app" / "zindle", binary)
-        settings = {
-            "SPEED": {"PlaySpeed:": self.play_speed},
-            "GENERAL": {"AlwaysHint:": int(self.always_hint), "MinimizeToTray:": 0,
-                        "AlwaysOnTop:": 1},
-            "AUTO-PLAY": {"AlwaysPlayAgain:": 1, "PlayTime:": 6, "EditValue:": 0,
-                          "BetMax:": 1},
-            "SOUND": {"PlaySoundOnStart2:": 0},
-        }
-        for section, values in (extra_settings or {}).items():
-            settings.setdefault(section, {}).update(values)
-        with open(home / "Quorvane.ini", "w") as ini:
-            for section, values in settings.items():
-                ini.write(f"[{section}]\n")
-                for key, value in values.items():
-                    ini.write(f"{key}={value}\n")
+        self.write_companion_settings(home, extra_settings)
         # Its hand history in the session's folder too, not in the user's own.
         env = dict(self.env, XDG_DATA_HOME=str(home / "data"))
         extra_args = (*extra_args, *getattr(self, "companion_args", ()))
@@ -629,6 +615,24 @@ class Session:
             wait_for(lambda: abs(self.client_rect(self.companion_window)[0] - beside) <= 16,
                      WINDOW_WAIT_S, "the companion's window beside the game")
         wait_for(lambda: self.companion_buttons(), WINDOW_WAIT_S, "the companion's button layout")
+
+    def write_companion_settings(self, home, extra_settings=None):
+        """The session's settings file in the companion's folder, where it reads them."""
+        settings = {
+            "SPEED": {"PlaySpeed:": self.play_speed},
+            "GENERAL": {"AlwaysHint:": int(self.always_hint), "MinimizeToTray:": 0,
+                        "AlwaysOnTop:": 1},
+            "AUTO-PLAY": {"AlwaysPlayAgain:": 1, "PlayTime:": 6, "EditValue:": 0,
+                          "BetMax:": 1},
+            "SOUND": {"PlaySoundOnStart2:": 0},
+        }
+        for section, values in (extra_settings or {}).items():
+            settings.setdefault(section, {}).update(values)
+        with open(home / "Quorvane.ini", "w") as ini:
+            for section, values in settings.items():
+                ini.write(f"[{section}]\n")
+                for key, value in values.items():
+                    ini.write(f"{key}={value}\n")
 
     def place_browser_beside_companion(self):
         """Under Weston the companion's window stays where Weston put it: the browser's is

@@ -1,0 +1,163 @@
+"""A practice session with the Windows companion under Wine (scripts/practice --windows).
+
+Two private displays: Wine's, where the companion, the bridge window (the page as a Windows
+program sees a browser, see winbridge.py) and a window manager run, and the native browser's
+own, where nothing else is, so that every pixel the companion reads comes through the bridge.
+Presses are recorded on Wine's side (practice-bridge.exe --record-clicks): the companion's
+SendInput never reaches the X server, so the X recorder of a Linux session would see none.
+The checks are a Linux session's: decisions, stray and outside clicks, clicks on overlays,
+Games and Tokens against the page's own log.
+"""
+
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+
+import winbridge  # noqa: E402
+from session import (CHROMIUM_FLAGS, COMPANION_TITLE, GAME_SIZE, WINDOW_WAIT_S,  # noqa: E402
+                     Session, SessionError, wait_for)
+
+
+class WindowsSession(Session):
+    def __init__(self, folder, build_dir, windows_build_dir, wine_prefix=None, **kwargs):
+        kwargs.setdefault("private_display", True)
+        super().__init__(folder, build_dir, **kwargs)
+        if not self.private_display:
+            raise SessionError("a Windows session runs on private displays only")
+        if self.browser != "chromium" or self.wayland or self.monitors != 1 or self.zoom != 100:
+            raise SessionError("a Windows session shows Chromium's page at 100 % on one "
+                               "monitor, under a window manager on X")
+        self.windows_build_dir = pathlib.Path(windows_build_dir).resolve()
+        self.bridge_exe = self.windows_build_dir / "tools" / "practice-bridge" / \
+            "practice-bridge.exe"
+        self.companion_exe = self.windows_build_dir / "app" / "win32" / "zindle.exe"
+        self.wine_prefix = pathlib.Path(
+            wine_prefix or os.environ.get("WINEPREFIX") or
+            self.windows_build_dir / "wine-prefix").resolve()
+        self.native_env = None
+        self.relay = None
+        self.wine_started = False
+        self.page_title = None
+
+    # --- displays and Wine ---------------------------------------------------------------
+
+    def start_display(self):
+        super().start_display()
+        # The native browser's display: nothing but the browser on it.
+        read_end, write_end = os.pipe()
+        self._start("native-xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                    "1280x1024x24", "-dpi", "96", "-nolisten", "tcp"],
+                    pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise SessionError("Xvfb did not report a display number for the browser")
+        self.native_env = dict(self.env, DISPLAY=f":{number}")
+        self.env = winbridge.wine_env(self.env, self.wine_prefix)
+        try:
+            self.wine_started = winbridge.start_wine(self.wine_prefix, self.env)
+        except (OSError, subprocess.SubprocessError) as error:
+            raise SessionError(f"Wine could not start on {self.wine_prefix}: {error}") from None
+
+    def wine(self, name, program, *args, **kwargs):
+        return self._start(name, [winbridge.WINE_LOADER, str(program), *map(str, args)], **kwargs)
+
+    def start_recorder(self):
+        self.wine("recorder", self.bridge_exe, "--record-clicks",
+                  winbridge.wine_path(self.clicks_path))
+        wait_for(lambda: self.clicks_path.exists() and "ready" in self.clicks_path.read_text(),
+                 WINDOW_WAIT_S * 2, "the click recorder under Wine")
+
+    # --- the page and its bridge ---------------------------------------------------------
+
+    def start_browser(self):
+        url = f"http://127.0.0.1:{self.port}/"
+        query = []
+        if self.seed is not None:
+            query.append(f"seed={self.seed}")
+        if getattr(self, "art", "default") != "default":
+            query.append(f"art={self.art}")
+        query.extend(getattr(self, "extra_query", ()))
+        if query:
+            url += "?" + "&".join(query)
+        profile = tempfile.mkdtemp(prefix="zindle-chromium-", dir=self.folder)
+        self._start("browser", ["chromium", *CHROMIUM_FLAGS, f"--user-data-dir={profile}",
+                                "--remote-debugging-address=127.0.0.1",
+                                "--remote-debugging-port=0",
+                                f"--window-size={GAME_SIZE[0]},{GAME_SIZE[1]}",
+                                "--window-position=0,0", f"--app={url}"], env=self.native_env)
+        wait_for(lambda: self.page_events("start"),
+                 WINDOW_WAIT_S * 2, "the practice page")
+        try:
+            page_url = winbridge.devtools_page_url(profile)
+            self.relay = winbridge.Relay(page_url, self.folder / "bridge-relay.log")
+            # The window is titled as Chromium titles an app window: the page's title.
+            self.page_title = self.relay.evaluate("document.title") or "Runevault"
+            bridge = self.wine("bridge", self.bridge_exe, self.relay.port, self.relay.token,
+                               self.page_title, *self.browser_origin)
+            self.relay.accept_bridge(bridge)
+        except winbridge.BridgeError as error:
+            raise SessionError(str(error)) from None
+        self.browser_window = wait_for(
+            lambda: self.xdotool("search", "--onlyvisible", "--name",
+                                 f"^{self.page_title}$", check=False).split(),
+            WINDOW_WAIT_S * 2, "the bridge window")[-1]
+        width, height = wait_for(lambda: self.relay.frame_size, WINDOW_WAIT_S, "a page frame")
+        wait_for(lambda: (self.client_rect(self.browser_window)[2:] == (width, height)),
+                 WINDOW_WAIT_S, "the bridge window at the page's size")
+
+    # --- the companion -------------------------------------------------------------------
+
+    def start_companion(self, extra_settings=None, extra_args=()):
+        if not self.companion_exe.exists():
+            raise SessionError(f"no {self.companion_exe}: build the windows preset")
+        home = self.folder / "companion"
+        home.mkdir(exist_ok=True)
+        binary = home / "zindle.exe"
+        shutil.copy2(self.companion_exe, binary)
+        self.write_companion_settings(home, extra_settings)
+        extra_args = (*extra_args, *getattr(self, "companion_args", ()))
+        self.wine("companion", binary, "--report", winbridge.wine_path(self.report_path),
+                  "--layout", winbridge.wine_path(self.layout_path), *extra_args, cwd=home)
+        self.companion_window = wait_for(
+            lambda: self.xdotool("search", "--onlyvisible", "--name", COMPANION_TITLE,
+                                 check=False).split(),
+            WINDOW_WAIT_S * 2, "the companion's window")[0]
+        beside = GAME_SIZE[0] + 16
+        self.move_window(self.companion_window, beside, 0)
+        wait_for(lambda: abs(self.client_rect(self.companion_window)[0] - beside) <= 16,
+                 WINDOW_WAIT_S, "the companion's window beside the game")
+        wait_for(lambda: self.companion_buttons(), WINDOW_WAIT_S, "the companion's button layout")
+
+    def screenshot(self, name):
+        # With the Linux build's display probe only (a test of the bridge alone has none).
+        if not (self.build_dir / "tools" / "x11-probe" / "x11-probe").exists():
+            return None
+        return super().screenshot(name)
+
+    def close(self):
+        try:
+            if self.relay is not None:
+                self.relay.close()
+                self.relay = None
+            for name in ("companion", "bridge", "recorder", "browser", "native-xvfb"):
+                self._stop(name)
+        finally:
+            super().close()
+            if self.wine_started:
+                winbridge.stop_wine(self.env)
+                self.wine_started = False
+
+    def bridge_summary(self):
+        relay = self.relay
+        if relay is None:
+            return {}
+        return {"bridge_frames": relay.frames, "bridge_clicks": relay.clicks,
+                "bridge_keys_ignored": relay.keys_ignored}
+
