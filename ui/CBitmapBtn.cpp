@@ -18,16 +18,7 @@ CBitmapBtn::CBitmapBtn(QWidget* parent) : QAbstractButton(parent) {
 CBitmapBtn::~CBitmapBtn() = default;
 
 ButtonLook CBitmapBtn::ChooseLook(bool selected, bool hover, bool disabled) {
-    if (selected) {
-        return ButtonLook::Pressed;
-    }
-    if (hover) {
-        return ButtonLook::Hover;
-    }
-    if (disabled) {
-        return ButtonLook::Disabled;
-    }
-    return ButtonLook::Normal;
+    return app::skin::ChooseLook(selected, hover, disabled);
 }
 
 void CBitmapBtn::SetBitmaps(int normal, int hover, int pressed, int disabled) {

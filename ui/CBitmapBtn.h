@@ -4,10 +4,12 @@
 #include <QImage>
 #include <array>
 
+#include "app/SkinGeometry.h"
+
 namespace ui {
 
 /// Which of its four pictures a bitmap button shows.
-enum class ButtonLook { Normal, Hover, Pressed, Disabled };
+using ButtonLook = app::skin::ButtonLook;
 
 /// A push button drawn entirely from four pictures: normal, hover, pressed and disabled. The
 /// pointer over it is a pointing hand. It takes no keyboard focus and is not reached with Tab.

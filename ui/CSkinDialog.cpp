@@ -5,21 +5,21 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "app/SkinGeometry.h"
 #include "ui/BitmapResources.h"
 
 namespace ui {
 
 namespace {
 
-// The looks of the four buttons: normal, hover, pressed, disabled bitmap ids.
-constexpr int kAutoPlayIdleLook[4] = {150, 151, 152, 164};
-constexpr int kAutoPlayRunningLook[4] = {153, 154, 155, 159};
-constexpr int kPlayHintLook[4] = {144, 145, 146, 162};
-constexpr int kShowHintLook[4] = {147, 148, 149, 163};
-constexpr int kCollapseLook[4] = {138, 139, 140, 160};
-constexpr int kExpandLook[4] = {141, 142, 143, 161};
+using app::skin::kAutoPlayIdleLook;
+using app::skin::kAutoPlayRunningLook;
+using app::skin::kCollapseLook;
+using app::skin::kExpandLook;
+using app::skin::kPlayHintLook;
+using app::skin::kShowHintLook;
 
-void SetLook(CBitmapBtn& button, const int (&ids)[4]) {
+void SetLook(CBitmapBtn& button, const app::skin::LookIds& ids) {
     button.SetBitmaps(ids[0], ids[1], ids[2], ids[3]);
 }
 
@@ -79,13 +79,7 @@ CSkinDialog::~CSkinDialog() {
 }
 
 std::array<platform::Rect, CSkinDialog::kTextSlots> CSkinDialog::TextRects(int w, int h) {
-    return {{
-        {9, h - 19, w - 75, h - 2},
-        {w - 59, h - 19, w, h - 2},
-        {w - 218, h - 138, w - 116, h - 125},
-        {w - 115, h - 138, w - 5, h - 125},
-        {w - 218, h - 120, w - 5, h - 105},
-    }};
+    return app::skin::TextRects(w, h);
 }
 
 void CSkinDialog::InitSkinDialog() {

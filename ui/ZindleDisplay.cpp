@@ -1,8 +1,7 @@
 #include "ui/ZindleDisplay.h"
 
 #include <QPainter>
-#include <algorithm>
-
+#include "app/SkinGeometry.h"
 #include "ui/BitmapResources.h"
 #include "ui/CBufferDC.h"
 
@@ -24,43 +23,15 @@ ZindleDisplay::ZindleDisplay(const config::Settings& settings, QWidget* parent)
 
 ZindleDisplay::~ZindleDisplay() = default;
 
-platform::Point ZindleDisplay::ElementPosition(int id) {
-    if (id >= 0 && id <= 11) {
-        return {16 * (id % 4 + 1), 8 + 16 * (id / 4)};
-    }
-    switch (id) {
-        case 12: return {60, 60};
-        case 13:
-        case 14: return {60, 80};
-        // 15 to 19 differ by one pixel, so a hint point tells which of them it belongs to.
-        case 15: return {60, 60};
-        case 16: return {61, 60};
-        case 17: return {62, 60};
-        case 18: return {63, 60};
-        case 19: return {64, 60};
-        case 20:
-        case 21:
-        case 22: return {60, 80};
-        default: return kNoPoint;
-    }
-}
+platform::Point ZindleDisplay::ElementPosition(int id) { return app::skin::ElementPosition(id); }
 
 QSize ZindleDisplay::ThumbnailSize(const platform::Rect& r) {
-    const int w = r.right - r.left + 1;
-    const int h = r.bottom - r.top + 1;
-    return {std::min(w, kMaxThumbnailWidth), std::min(h, kMaxThumbnailHeight)};
+    const platform::Size size = app::skin::ThumbnailSize(r);
+    return {size.width, size.height};
 }
 
 platform::Point ZindleDisplay::MapClickPoint(const platform::Rect& r, platform::Point click) {
-    const int w = r.right - r.left + 1;
-    const int h = r.bottom - r.top + 1;
-    if (w <= 0 || h <= 0) {
-        return kNoPoint;
-    }
-    const QSize thumb = ThumbnailSize(r);
-    const double x = static_cast<double>(thumb.width()) / w * (click.x - r.left) + 1;
-    const double y = static_cast<double>(thumb.height()) / h * (click.y - r.top) + 6;
-    return {static_cast<int>(x), static_cast<int>(y)};
+    return app::skin::MapClickPoint(r, click);
 }
 
 void ZindleDisplay::SetState(const std::string& state) {

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/SkinGeometry.h"
 #include "app/TimerIds.h"
 #include "app/qt/CAboutDlg.h"
 #include "app/qt/CCalibrationDlg.h"
@@ -37,20 +38,24 @@ namespace app {
 
 namespace {
 
-// Client pixels of the controls after start-up (the button pictures are 96 x 31).
-constexpr int kButtonWidth = 96;
-constexpr int kButtonHeight = 31;
-constexpr QPoint kShowHintPlace(13, 238);
-constexpr QPoint kPlayHintPlace(13, 269);
-constexpr QPoint kAutoPlayPlace(120, 238);
-constexpr QPoint kCollapsePlace(120, 269);
-// The display's control (141 x 109 dialog units at 5, 7) in pixels: x * 6 / 4, y * 13 / 8.
-constexpr QRect kDisplayPlace(5 * 6 / 4, 7 * 13 / 8, 141 * 6 / 4, 109 * 13 / 8);
+using app::skin::kBaseDpi;
+using app::skin::kButtonHeight;
+using app::skin::kButtonWidth;
+constexpr int kSkinWidth = app::skin::kWidth;
+constexpr int kSkinHeight = app::skin::kHeight;
+
+constexpr QPoint ToQPoint(platform::Point point) { return {point.x, point.y}; }
+constexpr QRect ToQRect(platform::Rect r) {
+    return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+constexpr QPoint kShowHintPlace = ToQPoint(app::skin::kShowHintPlace);
+constexpr QPoint kPlayHintPlace = ToQPoint(app::skin::kPlayHintPlace);
+constexpr QPoint kAutoPlayPlace = ToQPoint(app::skin::kAutoPlayPlace);
+constexpr QPoint kCollapsePlace = ToQPoint(app::skin::kCollapsePlace);
+const QRect kDisplayPlace = ToQRect(app::skin::kDisplayPlace);
 // Dense screens: the display's place; the client keeps the size of skin bitmap 156.
-constexpr QRect kDenseDisplayPlace(8, 11, 220, 180);
-constexpr int kSkinWidth = 227;
-constexpr int kSkinHeight = 328;
-constexpr int kBaseDpi = 96;
+const QRect kDenseDisplayPlace = ToQRect(app::skin::kDenseDisplayPlace);
 // How long the XWayland notice stays in the notification area.
 constexpr int kNoticeShownMs = 15000;
 
