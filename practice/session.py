@@ -1204,9 +1204,18 @@ def run(args):
     tool = build_dir / "tools" / "zindle-tool" / "zindle-tool"
     folder = pathlib.Path(args.folder or tempfile.mkdtemp(prefix="zindle-practice-"))
     print(f"practice: session folder {folder}", flush=True)
-    with Session(folder, build_dir, seed=args.seed, browser=args.browser, wm=args.wm,
-                 zoom=args.zoom, monitors=args.monitors, dpi=args.dpi, wayland=args.wayland,
-                 private_display=True if args.wayland else None) as session:
+    if args.windows:
+        # The Windows companion under Wine, the page through the bridge (winsession.py).
+        from winsession import WindowsSession
+        session = WindowsSession(folder, build_dir, args.windows_build_dir, seed=args.seed,
+                                 browser=args.browser, wm=args.wm, zoom=args.zoom,
+                                 monitors=args.monitors, dpi=args.dpi, wayland=args.wayland)
+    else:
+        session = Session(folder, build_dir, seed=args.seed, browser=args.browser, wm=args.wm,
+                          zoom=args.zoom, monitors=args.monitors, dpi=args.dpi,
+                          wayland=args.wayland,
+                          private_display=True if args.wayland else None)
+    with session:
         session.art = args.art
         if args.calibration:
             session.companion_args = ("--calibration", str(pathlib.Path(args.calibration).resolve()))
@@ -1229,6 +1238,8 @@ def run(args):
             session.processes["companion"].wait()
             return 0
         summary = play_autoplay(session, tool, args.hands, args.monitor_seconds, args.strategy)
+        if args.windows:
+            summary.update(session.bridge_summary())
 
     print(f"hands played          {summary['hands']}")
     print(f"decisions             {summary['decisions_ok']} of {summary['decisions']} "
@@ -1248,6 +1259,10 @@ def run(args):
     print(f"CPU                   {summary['cpu_monitor_pct']} % monitoring, "
           f"{summary['cpu_play_pct']} % playing (of one core)")
     print(f"peak memory           {summary['peak_rss_mib']} MiB")
+    if args.windows:
+        print(f"bridge                {summary.get('bridge_frames')} frames of the page shown, "
+              f"{summary.get('bridge_clicks')} presses handed to it, "
+              f"{summary.get('bridge_keys_ignored')} keys not forwarded")
     print(f"screenshot            {folder / 'mid-game.bmp'}")
     print("summary " + " ".join(f"{k}={v}" for k, v in summary.items()), flush=True)
     return 0
@@ -1284,9 +1299,13 @@ def main():
     parser.add_argument("--calibrate", action="store_true",
                         help="first calibrate the companion in its own dialog: the page shows "
                              "the calibration states, their values are typed in, then it deals")
+    parser.add_argument("--windows", action="store_true",
+                        help="the Windows companion (zindle.exe) under Wine on a private "
+                             "display, the page shown to it by the bridge (practice-bridge.exe)")
+    parser.add_argument("--windows-build-dir", default=str(ROOT / "build" / "windows"))
     args = parser.parse_args()
     if args.autoplay is None:
-        args.autoplay = not os.environ.get("DISPLAY")
+        args.autoplay = args.windows or not os.environ.get("DISPLAY")
     if args.hands < 1:
         parser.error("--hands must be at least 1")
     if args.calibrate and args.calibration:
