@@ -856,8 +856,11 @@ STRATEGIES = {"rules": 0, "best": 1}
 
 
 def strategy_holds(tool, dealt, strategy="rules"):
+    """`tool` is zindle-tool's path, or the command that runs it (its Windows build under
+    Wine: the loader and the .exe)."""
     best = ["--best"] if strategy == "best" else []
-    result = subprocess.run([str(tool), "hold", *best, *map(hold_notation, dealt)],
+    command = list(map(str, tool)) if isinstance(tool, (list, tuple)) else [str(tool)]
+    result = subprocess.run([*command, "hold", *best, *map(hold_notation, dealt)],
                             capture_output=True, text=True, timeout=30)
     if result.returncode != 0:
         raise SessionError(f"zindle-tool hold {dealt}: {result.stderr.strip()}")

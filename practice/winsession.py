@@ -35,6 +35,7 @@ class WindowsSession(Session):
         self.windows_build_dir = pathlib.Path(windows_build_dir).resolve()
         self.bridge_exe = self.windows_build_dir / "tools" / "practice-bridge" / \
             "practice-bridge.exe"
+        self.probe_exe = self.bridge_exe.with_name("practice-bridge-probe.exe")
         self.companion_exe = self.windows_build_dir / "app" / "win32" / "zindle.exe"
         self.wine_prefix = pathlib.Path(
             wine_prefix or os.environ.get("WINEPREFIX") or
@@ -134,6 +135,22 @@ class WindowsSession(Session):
         wait_for(lambda: abs(self.client_rect(self.companion_window)[0] - beside) <= 16,
                  WINDOW_WAIT_S, "the companion's window beside the game")
         wait_for(lambda: self.companion_buttons(), WINDOW_WAIT_S, "the companion's button layout")
+
+    def close_companion(self, timeout_s=15):
+        """The close command, as the companion's title bar sends it, through Wine."""
+        process = self.processes.get("companion")
+        if process is None:
+            return None
+        if process.poll() is None:
+            subprocess.run([winbridge.WINE_LOADER, str(self.probe_exe), "close", COMPANION_TITLE],
+                           env=self.env, stdin=subprocess.DEVNULL, capture_output=True,
+                           timeout=60)
+            try:
+                process.wait(timeout=timeout_s)
+            except subprocess.TimeoutExpired:
+                pass
+        self._stop("companion")
+        return process.returncode
 
     def screenshot(self, name):
         # With the Linux build's display probe only (a test of the bridge alone has none).

@@ -8,6 +8,14 @@
 //                                                    "differing N of M" (exit 0 when N is 0);
 //                                                    the capture is kept as PAGE.png.capture.bmp
 //   practice-bridge-probe click TITLE X Y            a left click at page pixel (X, Y)
+//   practice-bridge-probe close TITLE                the close command of the top-level window
+//                                                    titled TITLE, as its title bar sends it
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -106,6 +114,15 @@ int Click(Win32Desktop& desktop, WindowId window, int x, int y) {
     return 0;
 }
 
+int Close(WindowId window) {
+    if (!PostMessageW(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window)), WM_SYSCOMMAND,
+                      SC_CLOSE, 0)) {
+        std::fprintf(stderr, "practice-bridge-probe: PostMessageW: error %lu\n", GetLastError());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,7 +140,16 @@ int main(int argc, char** argv) {
         const auto window = FindPage(desktop, argv[2]);
         return window ? Click(desktop, *window, std::atoi(argv[3]), std::atoi(argv[4])) : 1;
     }
+    if (command == "close" && argc == 3) {
+        for (WindowId window : desktop.TopLevelWindows()) {
+            if (desktop.Title(window) == argv[2]) {
+                return Close(window);
+            }
+        }
+        std::fprintf(stderr, "practice-bridge-probe: no window titled \"%s\"\n", argv[2]);
+        return 1;
+    }
     std::fprintf(stderr, "usage: practice-bridge-probe find TITLE | compare TITLE PAGE.png | "
-                         "click TITLE X Y\n");
+                         "click TITLE X Y | close TITLE\n");
     return 2;
 }
