@@ -1265,7 +1265,9 @@ def run(args):
     if args.windows:
         print(f"bridge                {summary.get('bridge_frames')} frames of the page shown, "
               f"{summary.get('bridge_clicks')} presses handed to it, "
-              f"{summary.get('bridge_keys_ignored')} keys not forwarded")
+              f"{summary.get('bridge_keys_ignored')} keys not forwarded; a frame reached its "
+              f"window {summary.get('bridge_delay_ms_median')} ms after the page made it "
+              f"(median; slowest {summary.get('bridge_delay_ms_max')} ms)")
     print(f"screenshot            {folder / 'mid-game.bmp'}")
     print("summary " + " ".join(f"{k}={v}" for k, v in summary.items()), flush=True)
     return 0

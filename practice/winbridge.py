@@ -234,6 +234,10 @@ class Relay:
         self.clicks = 0
         self.keys_ignored = 0
         self.frame_size = None
+        # Frame number to the time the page made it (the browser's wall clock, seconds), and
+        # how long each shown frame took from there to the bridge's screen.
+        self.frame_times = {}
+        self.delays_ms = []
         self.first_frame = threading.Event()
         self.page = PageConnection(page_ws_url, self._on_event)
 
@@ -249,6 +253,9 @@ class Relay:
             try:
                 bridge.sendall(b"PNG " + struct.pack("<I", len(png)) + png)
                 self.frames += 1
+                made = params.get("metadata", {}).get("timestamp")
+                if isinstance(made, (int, float)):
+                    self.frame_times[self.frames] = made
                 if png[:8] == b"\x89PNG\r\n\x1a\n" and len(png) >= 24:
                     self.frame_size = struct.unpack(">II", png[16:24])
                 self.first_frame.set()
@@ -302,12 +309,19 @@ class Relay:
         with conn.makefile("rb") as lines:
             for raw in lines:
                 parts = raw.decode(errors="replace").split()
-                if len(parts) < 3 and not (parts and parts[0] == "key"):
+                if not parts:
                     continue
                 kind = parts[0]
+                if kind == "shown" and len(parts) == 2 and parts[1].isdigit():
+                    made = self.frame_times.pop(int(parts[1]), None)
+                    if made is not None:
+                        self.delays_ms.append(round((time.time() - made) * 1000))
+                    continue
                 if kind == "key":
                     self.keys_ignored += 1
                     self.log.write(f"key ignored {' '.join(parts[1:])}\n")
+                    continue
+                if len(parts) < 3:
                     continue
                 try:
                     x, y = int(parts[1]), int(parts[2])

@@ -175,6 +175,10 @@ class WindowsSession(Session):
         relay = self.relay
         if relay is None:
             return {}
+        delays = sorted(relay.delays_ms)
         return {"bridge_frames": relay.frames, "bridge_clicks": relay.clicks,
-                "bridge_keys_ignored": relay.keys_ignored}
+                "bridge_keys_ignored": relay.keys_ignored,
+                # From the page's frame to the bridge's screen: median and slowest.
+                "bridge_delay_ms_median": delays[len(delays) // 2] if delays else "-",
+                "bridge_delay_ms_max": delays[-1] if delays else "-"}
 

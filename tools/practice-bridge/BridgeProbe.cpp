@@ -85,7 +85,8 @@ int Compare(const Win32Desktop& desktop, WindowId window, const std::string& pag
         for (int x = 0; x < shot.width; ++x) {
             // The capture's pixels are BGR, its rows from the bottom.
             const std::size_t row = static_cast<std::size_t>(shot.height - 1 - y);
-            const std::uint8_t* bgr = &shot.bits[row * shot.stride + static_cast<std::size_t>(x) * 3];
+            const std::uint8_t* bgr =
+                &shot.bits[row * shot.stride + static_cast<std::size_t>(x) * 3];
             std::uint8_t* rgb = &captured.rgb[(static_cast<std::size_t>(y) * shot.width + x) * 3];
             rgb[0] = bgr[2];
             rgb[1] = bgr[1];
@@ -149,7 +150,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "practice-bridge-probe: no window titled \"%s\"\n", argv[2]);
         return 1;
     }
-    std::fprintf(stderr, "usage: practice-bridge-probe find TITLE | compare TITLE PAGE.png | "
-                         "click TITLE X Y | close TITLE\n");
+    std::fprintf(stderr,
+                 "usage: practice-bridge-probe find TITLE | compare TITLE PAGE.png | "
+                 "click TITLE X Y | close TITLE\n");
     return 2;
 }

@@ -8,15 +8,19 @@
 // The other end (practice/winbridge.py) sends the page's frames, PNG pictures at the page's
 // own pixels, each as "PNG " and a 32-bit little-endian length before the bytes; this end
 // first sends "hello TOKEN" and then one line per mouse event ("down X Y BUTTON", "up X Y
-// BUTTON", "move X Y") and per key ("key VK down|up"), in page pixels. The window shows the
+// BUTTON", "move X Y") and per key ("key VK down|up"), in page pixels, and "shown N" when it
+// has painted the Nth frame. The window shows the
 // newest frame only, as it comes: it never waits for the companion, nor tells it anything.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// Winsock first: windows.h would otherwise bring in the old one.
+// clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
 #include <windowsx.h>
+// clang-format on
 
 #include <cstdint>
 #include <cstdio>
@@ -39,18 +43,21 @@ constexpr UINT kClosedMessage = WM_APP + 2;
 // A frame larger than this is not a page of the practice table's size.
 constexpr std::uint32_t kMaxFrameBytes = 64u << 20;
 constexpr int kMaxFrameSide = 8192;
+// The system's arrow cursor (IDC_ARROW, which this build declares as a narrow resource id).
+constexpr WORD kArrowCursor = 32512;
 
 /// One frame, ready to paint: 32-bit BGRX rows from the top.
 struct Frame {
     int width = 0;
     int height = 0;
+    long number = 0;  ///< 1 for the first frame received
     std::vector<std::uint32_t> pixels;
 };
 
 std::mutex gFrameMutex;
-Frame gPendingFrame;   // the newest decoded frame, not yet taken by the window
+Frame gPendingFrame;  // the newest decoded frame, not yet taken by the window
 bool gHavePending = false;
-Frame gShownFrame;     // what the window paints
+Frame gShownFrame;  // what the window paints
 SOCKET gSocket = INVALID_SOCKET;
 HWND gWindow = nullptr;
 int gOriginX = 0;
@@ -58,7 +65,8 @@ int gOriginY = 0;
 
 bool ReceiveAll(SOCKET socket, char* buffer, std::size_t size) {
     while (size > 0) {
-        const int got = recv(socket, buffer, static_cast<int>(std::min<std::size_t>(size, 1 << 20)), 0);
+        const int got =
+            recv(socket, buffer, static_cast<int>(std::min<std::size_t>(size, 1 << 20)), 0);
         if (got <= 0) {
             return false;
         }
@@ -88,7 +96,7 @@ void SendLine(const std::string& line) {
 /// Reads frames until the connection ends; each decoded frame replaces the pending one, so a
 /// slow window skips to the newest picture instead of showing old ones late.
 void ReadFrames() {
-    for (;;) {
+    for (long number = 1;; ++number) {
         char header[8];
         if (!ReceiveAll(gSocket, header, sizeof header)) {
             break;
@@ -106,16 +114,15 @@ void ReadFrames() {
         }
         gen::SpriteImage image;
         std::string error;
-        if (!gen::DecodePng(std::span<const std::uint8_t>(png), image, error) ||
-            image.width <= 0 || image.height <= 0 || image.width > kMaxFrameSide ||
-            image.height > kMaxFrameSide) {
-            std::fprintf(stderr, "practice-bridge: a frame could not be read: %s\n",
-                         error.c_str());
+        if (!gen::DecodePng(std::span<const std::uint8_t>(png), image, error) || image.width <= 0 ||
+            image.height <= 0 || image.width > kMaxFrameSide || image.height > kMaxFrameSide) {
+            std::fprintf(stderr, "practice-bridge: a frame could not be read: %s\n", error.c_str());
             break;
         }
         Frame frame;
         frame.width = image.width;
         frame.height = image.height;
+        frame.number = number;
         frame.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
         for (std::size_t i = 0; i < frame.pixels.size(); ++i) {
             const std::uint8_t* rgb = &image.rgb[i * 3];
@@ -154,6 +161,9 @@ void TakeFrame(HWND window) {
     }
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
+    GdiFlush();
+    // When each frame reached the screen, for the other end's measure of the delay.
+    SendLine("shown " + std::to_string(gShownFrame.number));
 }
 
 void Paint(HWND window) {
@@ -187,18 +197,41 @@ void SendMouse(const char* what, LPARAM lParam, int button) {
 
 LRESULT CALLBACK BridgeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case kFrameMessage: TakeFrame(window); return 0;
-        case kClosedMessage: DestroyWindow(window); return 0;
-        case WM_PAINT: Paint(window); return 0;
-        case WM_ERASEBKGND: return 1;  // the frame covers every pixel
+        case kFrameMessage:
+            TakeFrame(window);
+            return 0;
+        case kClosedMessage:
+            DestroyWindow(window);
+            return 0;
+        case WM_PAINT:
+            Paint(window);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // the frame covers every pixel
         // Buttons as the page numbers them: 1 left, 2 middle, 3 right.
-        case WM_LBUTTONDOWN: SetCapture(window); SendMouse("down", lParam, 1); return 0;
-        case WM_LBUTTONUP: ReleaseCapture(); SendMouse("up", lParam, 1); return 0;
-        case WM_MBUTTONDOWN: SendMouse("down", lParam, 2); return 0;
-        case WM_MBUTTONUP: SendMouse("up", lParam, 2); return 0;
-        case WM_RBUTTONDOWN: SendMouse("down", lParam, 3); return 0;
-        case WM_RBUTTONUP: SendMouse("up", lParam, 3); return 0;
-        case WM_MOUSEMOVE: SendMouse("move", lParam, 0); return 0;
+        case WM_LBUTTONDOWN:
+            SetCapture(window);
+            SendMouse("down", lParam, 1);
+            return 0;
+        case WM_LBUTTONUP:
+            ReleaseCapture();
+            SendMouse("up", lParam, 1);
+            return 0;
+        case WM_MBUTTONDOWN:
+            SendMouse("down", lParam, 2);
+            return 0;
+        case WM_MBUTTONUP:
+            SendMouse("up", lParam, 2);
+            return 0;
+        case WM_RBUTTONDOWN:
+            SendMouse("down", lParam, 3);
+            return 0;
+        case WM_RBUTTONUP:
+            SendMouse("up", lParam, 3);
+            return 0;
+        case WM_MOUSEMOVE:
+            SendMouse("move", lParam, 0);
+            return 0;
         case WM_KEYDOWN:
         case WM_KEYUP:
         case WM_SYSKEYDOWN:
@@ -206,8 +239,11 @@ LRESULT CALLBACK BridgeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             SendLine("key " + std::to_string(wParam) +
                      (message == WM_KEYDOWN || message == WM_SYSKEYDOWN ? " down" : " up"));
             return 0;
-        case WM_DESTROY: PostQuitMessage(0); return 0;
-        default: return DefWindowProcW(window, message, wParam, lParam);
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -231,8 +267,9 @@ int RunBridge(int argc, char** argv) {
     long y = 0;
     if (argc != 6 || !ParseInt(argv[1], 1, 65535, port) || !ParseInt(argv[4], -32768, 32767, x) ||
         !ParseInt(argv[5], -32768, 32767, y)) {
-        std::fprintf(stderr, "usage: practice-bridge PORT TOKEN TITLE X Y\n"
-                             "       practice-bridge --record-clicks FILE\n");
+        std::fprintf(stderr,
+                     "usage: practice-bridge PORT TOKEN TITLE X Y\n"
+                     "       practice-bridge --record-clicks FILE\n");
         return 2;
     }
     gOriginX = static_cast<int>(x);
@@ -263,7 +300,8 @@ int RunBridge(int argc, char** argv) {
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = BridgeProc;
     windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hCursor = static_cast<HCURSOR>(LoadImageW(nullptr, MAKEINTRESOURCEW(32512), IMAGE_CURSOR, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
+    windowClass.hCursor = static_cast<HCURSOR>(LoadImageW(
+        nullptr, MAKEINTRESOURCEW(kArrowCursor), IMAGE_CURSOR, 0, 0, LR_SHARED | LR_DEFAULTSIZE));
     windowClass.lpszClassName = kBrowserClass;
     if (!RegisterClassExW(&windowClass)) {
         std::fprintf(stderr, "practice-bridge: RegisterClassExW: error %lu\n", GetLastError());
@@ -300,10 +338,17 @@ LRESULT CALLBACK RecordPress(int code, WPARAM wParam, LPARAM lParam) {
         const auto* event = reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
         int button = 0;
         switch (wParam) {
-            case WM_LBUTTONDOWN: button = 1; break;
-            case WM_MBUTTONDOWN: button = 2; break;
-            case WM_RBUTTONDOWN: button = 3; break;
-            default: break;
+            case WM_LBUTTONDOWN:
+                button = 1;
+                break;
+            case WM_MBUTTONDOWN:
+                button = 2;
+                break;
+            case WM_RBUTTONDOWN:
+                button = 3;
+                break;
+            default:
+                break;
         }
         if (button > 0) {
             std::fprintf(gClicks, "press %d %ld %ld %s\n", button, event->pt.x, event->pt.y,
