@@ -293,6 +293,8 @@ class Relay:
                 break
             self.log.write(f"refused a connection from {peer}\n")
             conn.close()
+        # One bridge: nobody else gets in afterwards.
+        self.listener.close()
         conn.settimeout(None)
         conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         with self.bridge_lock:
