@@ -1210,7 +1210,8 @@ def run(args):
     if args.windows:
         # The Windows companion under Wine, the page through the bridge (winsession.py).
         from winsession import WindowsSession
-        session = WindowsSession(folder, build_dir, args.windows_build_dir, seed=args.seed,
+        session = WindowsSession(folder, build_dir, args.windows_build_dir,
+                                 wine_prefix=args.wine_prefix, seed=args.seed,
                                  browser=args.browser, wm=args.wm, zoom=args.zoom,
                                  monitors=args.monitors, dpi=args.dpi, wayland=args.wayland)
     else:
@@ -1308,6 +1309,9 @@ def main():
                         help="the Windows companion (zindle.exe) under Wine on a private "
                              "display, the page shown to it by the bridge (practice-bridge.exe)")
     parser.add_argument("--windows-build-dir", default=str(ROOT / "build" / "windows"))
+    parser.add_argument("--wine-prefix", default=None,
+                        help="the Wine prefix of --windows (default: wine-prefix-practice in "
+                             "the Windows build folder); no Wine server may serve it yet")
     args = parser.parse_args()
     if args.autoplay is None:
         args.autoplay = args.windows or not os.environ.get("DISPLAY")

@@ -395,29 +395,33 @@ def wine_server_running(prefix):
         info = os.stat(prefix)
     except OSError:
         return False
-    folder = pathlib.Path(f"/tmp/.wine-{os.getuid()}/server-{info.st_dev:x}-{info.st_ino:x}")
-    return (folder / "socket").exists()
+    # Upstream keeps it in /tmp/.wine-UID; Debian's Wine in a folder of its own made under
+    # TMPDIR (wine-XXXXXX). The socket is there only while the server runs.
+    name = f"server-{info.st_dev:x}-{info.st_ino:x}"
+    temp = pathlib.Path(os.environ.get("TMPDIR") or "/tmp")
+    folders = [pathlib.Path(f"/tmp/.wine-{os.getuid()}") / name, *temp.glob(f"wine-*/{name}")]
+    return any((folder / "socket").exists() for folder in folders)
 
 
 def start_wine(prefix, env):
-    """Starts a persistent wineserver on the prefix, and makes the prefix when it is new.
-    Returns True when this call started the server (the caller stops it), False when one
-    already served the prefix."""
+    """Starts a persistent wineserver on the prefix, which no server may serve yet, and makes
+    the prefix when it is new; the caller stops the server. Wine's desktop takes the display
+    of the first program that shows it (env's DISPLAY here): a server started by someone else,
+    perhaps without a display, would give every window Wine's null driver, never an X window."""
     prefix = pathlib.Path(prefix)
     prefix.mkdir(parents=True, exist_ok=True)
     if wine_server_running(prefix):
-        return False
+        raise BridgeError(f"a Wine server already serves {prefix} (another session?); its "
+                          f"windows may be on another display. Stop it with "
+                          f"WINEPREFIX={prefix} {WINE_SERVER} -k, or give another prefix")
     # Wine's servers and services outlive these commands: they get no pipe of the caller's,
     # which would stay open as long as they run.
     quiet = {"stdin": subprocess.DEVNULL, "stdout": subprocess.DEVNULL,
              "stderr": subprocess.DEVNULL}
     subprocess.run([WINE_SERVER, "-p"], env=env, check=True, timeout=60, **quiet)
     if not (prefix / "system.reg").exists():
-        no_display = dict(env)
-        no_display.pop("DISPLAY", None)
-        subprocess.run([WINE_LOADER, "wineboot", "--init"], env=no_display, timeout=300,
-                       check=True, **quiet)
-    return True
+        subprocess.run([WINE_LOADER, "wineboot", "--init"], env=env, timeout=600, check=True,
+                       **quiet)
 
 
 def stop_wine(env):

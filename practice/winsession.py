@@ -37,9 +37,10 @@ class WindowsSession(Session):
             "practice-bridge.exe"
         self.probe_exe = self.bridge_exe.with_name("practice-bridge-probe.exe")
         self.companion_exe = self.windows_build_dir / "app" / "win32" / "zindle.exe"
+        # A prefix of the practice sessions' own, kept between them (it takes a minute to
+        # make), whose server each session starts on its own display and stops.
         self.wine_prefix = pathlib.Path(
-            wine_prefix or os.environ.get("WINEPREFIX") or
-            self.windows_build_dir / "wine-prefix").resolve()
+            wine_prefix or self.windows_build_dir / "wine-prefix-practice").resolve()
         self.native_env = None
         self.relay = None
         self.wine_started = False
@@ -62,8 +63,9 @@ class WindowsSession(Session):
         self.native_env = dict(self.env, DISPLAY=f":{number}")
         self.env = winbridge.wine_env(self.env, self.wine_prefix)
         try:
-            self.wine_started = winbridge.start_wine(self.wine_prefix, self.env)
-        except (OSError, subprocess.SubprocessError) as error:
+            winbridge.start_wine(self.wine_prefix, self.env)
+            self.wine_started = True
+        except (OSError, subprocess.SubprocessError, winbridge.BridgeError) as error:
             raise SessionError(f"Wine could not start on {self.wine_prefix}: {error}") from None
 
     def wine(self, name, program, *args, **kwargs):

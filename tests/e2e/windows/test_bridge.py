@@ -12,6 +12,7 @@ the press recorder at the same screen point. Exits 77 (skipped) when Chromium, X
 is missing. The session's files stay under WINDOWS_BUILD_DIR/e2e-runs/practice-bridge/.
 """
 import json
+import os
 import pathlib
 import shutil
 import subprocess
@@ -74,7 +75,8 @@ def main():
     folder = windows_build / "e2e-runs" / "practice-bridge"
     shutil.rmtree(folder, ignore_errors=True)
     failures = []
-    with WindowsSession(folder, windows_build, windows_build) as session:
+    with WindowsSession(folder, windows_build, windows_build,
+                        wine_prefix=os.environ.get("PRACTICE_WINEPREFIX")) as session:
         session.extra_query = ["state=" + urllib.parse.quote(json.dumps(STATE))]
         session.start(companion=False)
         title = session.page_title

@@ -12,6 +12,7 @@ press but the session's own one on AutoPlay made by SendInput, each handed to th
 the bridge. Exits 77 (skipped) when Chromium, Xvfb or Wine is missing. Files stay under
 WINDOWS_BUILD_DIR/e2e-runs/windows-play/.
 """
+import os
 import pathlib
 import shutil
 import sys
@@ -45,7 +46,8 @@ def main():
     tool = [winbridge.WINE_LOADER, windows_build / "tools" / "zindle-tool" / "zindle-tool.exe"]
     folder = windows_build / "e2e-runs" / "windows-play"
     shutil.rmtree(folder, ignore_errors=True)
-    with WindowsSession(folder, windows_build, windows_build, seed=SEED) as session:
+    with WindowsSession(folder, windows_build, windows_build,
+                        wine_prefix=os.environ.get("PRACTICE_WINEPREFIX"), seed=SEED) as session:
         session.start(extra_settings={"GENERAL": {"HoldStrategy:": 0}})
         session.browser_rect = session.client_rect(session.browser_window)
         session.companion_rect = session.client_rect(session.companion_window)
