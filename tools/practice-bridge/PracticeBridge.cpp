@@ -8,9 +8,12 @@
 // The other end (practice/winbridge.py) sends the page's frames, PNG pictures at the page's
 // own pixels, each as "PNG " and a 32-bit little-endian length before the bytes; this end
 // first sends "hello TOKEN" and then one line per mouse event ("down X Y BUTTON", "up X Y
-// BUTTON", "move X Y") and per key ("key VK down|up"), in page pixels, and "shown N" when it
-// has painted the Nth frame. The window shows the
-// newest frame only, as it comes: it never waits for the companion, nor tells it anything.
+// BUTTON", "move X Y") and per key ("key VK down|up"), in page pixels, and "shown N TRIES"
+// once the Nth frame is on the screen, read back from it as a program capturing the screen
+// reads it (TRIES: the read-backs that took), or "unshown N" when it was not there within
+// kShownWaitMs (it is read back again before each message, and "shown N" follows once it
+// is). The window shows the newest frame only, as it comes: it never waits for the
+// companion, nor tells it anything.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -22,6 +25,7 @@
 #include <windowsx.h>
 // clang-format on
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +49,9 @@ constexpr std::uint32_t kMaxFrameBytes = 64u << 20;
 constexpr int kMaxFrameSide = 8192;
 // The system's arrow cursor (IDC_ARROW, which this build declares as a narrow resource id).
 constexpr WORD kArrowCursor = 32512;
+// How long a painted frame may take to reach the screen, and the step between two read-backs.
+constexpr DWORD kShownWaitMs = 250;
+constexpr DWORD kShownStepMs = 1;
 
 /// One frame, ready to paint: 32-bit BGRX rows from the top.
 struct Frame {
@@ -62,6 +69,11 @@ SOCKET gSocket = INVALID_SOCKET;
 HWND gWindow = nullptr;
 int gOriginX = 0;
 int gOriginY = 0;
+// The part of the client area whose pixels changed since the screen last showed a whole
+// frame: what a read-back compares.
+RECT gUnconfirmed{};
+bool gConfirming = false;  // the frame painted last is not known to be on the screen
+int gConfirmTries = 0;
 
 bool ReceiveAll(SOCKET socket, char* buffer, std::size_t size) {
     while (size > 0) {
@@ -138,12 +150,129 @@ void ReadFrames() {
     PostMessageW(gWindow, kClosedMessage, 0, 0);
 }
 
+/// The rectangle where two frames differ; all of `to` when their sizes differ.
+RECT ChangedRect(const Frame& from, const Frame& to) {
+    if (from.width != to.width || from.height != to.height) {
+        return RECT{0, 0, to.width, to.height};
+    }
+    RECT changed{to.width, to.height, 0, 0};
+    for (int y = 0; y < to.height; ++y) {
+        const std::uint32_t* a = &from.pixels[static_cast<std::size_t>(y) * to.width];
+        const std::uint32_t* b = &to.pixels[static_cast<std::size_t>(y) * to.width];
+        if (std::memcmp(a, b, static_cast<std::size_t>(to.width) * sizeof *a) == 0) {
+            continue;
+        }
+        int left = 0;
+        while (a[left] == b[left]) {
+            ++left;
+        }
+        int right = to.width;
+        while (a[right - 1] == b[right - 1]) {
+            --right;
+        }
+        changed.left = std::min<LONG>(changed.left, left);
+        changed.right = std::max<LONG>(changed.right, right);
+        changed.top = std::min<LONG>(changed.top, y);
+        changed.bottom = y + 1;
+    }
+    return IsRectEmpty(&changed) ? RECT{} : changed;
+}
+
+/// Whether the screen shows the frame's pixels in `area` (client coordinates) now: read from
+/// the screen's device context, as a program capturing the screen reads it, so through the X
+/// server under Wine, not from the window's own surface.
+bool ScreenShows(HWND window, const Frame& frame, const RECT& area) {
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    if (width <= 0 || height <= 0) {
+        return true;
+    }
+    POINT corner{area.left, area.top};
+    ClientToScreen(window, &corner);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool same = false;
+    if (memory != nullptr && bitmap != nullptr && bits != nullptr) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        if (BitBlt(memory, 0, 0, width, height, screen, corner.x, corner.y, SRCCOPY)) {
+            GdiFlush();
+            same = true;
+            const auto* read = static_cast<const std::uint32_t*>(bits);
+            for (int y = 0; same && y < height; ++y) {
+                const std::uint32_t* want =
+                    &frame.pixels[static_cast<std::size_t>(area.top + y) * frame.width + area.left];
+                for (int x = 0; x < width; ++x) {
+                    if ((read[static_cast<std::size_t>(y) * width + x] & 0xFFFFFFu) != want[x]) {
+                        same = false;
+                        break;
+                    }
+                }
+            }
+        }
+        SelectObject(memory, old);
+    }
+    if (bitmap != nullptr) {
+        DeleteObject(bitmap);
+    }
+    if (memory != nullptr) {
+        DeleteDC(memory);
+    }
+    ReleaseDC(nullptr, screen);
+    return same;
+}
+
+/// Says "shown N" once the screen shows the frame just painted. Wine paints into the window's
+/// surface in memory and puts it on the X server when the thread next waits for messages
+/// (GetMessage does, before it blocks), so a painted frame is not yet what a capture of the
+/// screen reads. Each wait here, of a millisecond for no message, makes Wine put it there;
+/// the read-back then proves it is there. Messages wait meanwhile: a press received after
+/// "shown N" was made with frame N on the screen.
+bool CheckShown(HWND window) {
+    ++gConfirmTries;
+    if (!ScreenShows(window, gShownFrame, gUnconfirmed)) {
+        return false;
+    }
+    gUnconfirmed = RECT{};
+    gConfirming = false;
+    SendLine("shown " + std::to_string(gShownFrame.number) + " " + std::to_string(gConfirmTries));
+    return true;
+}
+
+void ConfirmShown(HWND window) {
+    gConfirming = true;
+    gConfirmTries = 0;
+    const DWORD start = GetTickCount();
+    for (bool first = true;; first = false) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, first ? 0 : kShownStepMs, 0, 0);
+        if (CheckShown(window)) {
+            return;
+        }
+        if (GetTickCount() - start >= kShownWaitMs) {
+            // Not there yet (a window the window manager has still to map): read back again
+            // before each message the window takes, so a press after it finds it shown.
+            SendLine("unshown " + std::to_string(gShownFrame.number));
+            return;
+        }
+    }
+}
+
 void TakeFrame(HWND window) {
+    Frame previous;
     {
         std::lock_guard<std::mutex> lock(gFrameMutex);
         if (!gHavePending) {
             return;
         }
+        previous = std::move(gShownFrame);
         gShownFrame = std::move(gPendingFrame);
         gHavePending = false;
     }
@@ -159,11 +288,13 @@ void TakeFrame(HWND window) {
         ShowWindow(window, SW_SHOW);
         SetForegroundWindow(window);
     }
+    const RECT changed = resize ? RECT{0, 0, gShownFrame.width, gShownFrame.height}
+                                : ChangedRect(previous, gShownFrame);
+    UnionRect(&gUnconfirmed, &gUnconfirmed, &changed);
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
     GdiFlush();
-    // When each frame reached the screen, for the other end's measure of the delay.
-    SendLine("shown " + std::to_string(gShownFrame.number));
+    ConfirmShown(window);
 }
 
 void Paint(HWND window) {
@@ -319,6 +450,9 @@ int RunBridge(int argc, char** argv) {
     std::thread reader(ReadFrames);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (gConfirming) {
+            CheckShown(gWindow);
+        }
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
