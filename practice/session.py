@@ -1253,7 +1253,10 @@ def run(args):
     print(f"clicks outside        {summary['outside_clicks']}")
     print(f"clicks on overlays    {summary['overlay_clicks']} "
           f"({summary['overlays_shown']} overlays shown; ms each had been up: "
-          f"{summary['overlay_click_ages_ms']})")
+          f"{summary['overlay_click_ages_ms']})"
+          + (f"; {summary.get('overlay_clicks_unseen')} more on overlays the bridge had not "
+             f"shown yet (ms each had been up: {summary.get('overlay_click_unseen_ages_ms')})"
+             if args.windows else ""))
     print(f"games                 companion {summary['games']}, by the table under the "
           f"statistics' rules {session.games_expected} "
           f"({summary['left_third_hands']} hands on a left-third bar left uncounted)")
@@ -1266,9 +1269,18 @@ def run(args):
     if args.windows:
         print(f"bridge                {summary.get('bridge_frames')} frames of the page shown, "
               f"{summary.get('bridge_clicks')} presses handed to it, "
-              f"{summary.get('bridge_keys_ignored')} keys not forwarded; a frame reached its "
-              f"window {summary.get('bridge_delay_ms_median')} ms after the page made it "
-              f"(median; slowest {summary.get('bridge_delay_ms_max')} ms)")
+              f"{summary.get('bridge_keys_ignored')} keys not forwarded; a frame reached the "
+              f"screen {summary.get('bridge_delay_ms_median')} ms after the page made it "
+              f"(median; slowest {summary.get('bridge_delay_ms_max')} ms; "
+              f"{summary.get('bridge_frames_unshown')} never read back from it); "
+              f"clicks on overlays it had shown {summary.get('overlay_clicks')} (frame - "
+              f"overlay ms: {summary.get('overlay_click_frames_ms')}), on overlays not yet "
+              f"on its screen {summary.get('overlay_clicks_unseen')} (ms each had been up: "
+              f"{summary.get('overlay_click_unseen_ages_ms')}; frame - overlay ms: "
+              f"{summary.get('overlay_click_unseen_frames_ms')})"
+              + ("" if summary.get("overlay_presses_matched", True) else
+                 "; the presses did not match the page's clicks: every click on an overlay "
+                 "counted"))
     print(f"screenshot            {folder / 'mid-game.bmp'}")
     print("summary " + " ".join(f"{k}={v}" for k, v in summary.items()), flush=True)
     return 0

@@ -237,7 +237,15 @@ class Relay:
         # Frame number to the time the page made it (the browser's wall clock, seconds), and
         # how long each shown frame took from there to the bridge's screen.
         self.frame_times = {}
+        self.frame_lock = threading.Lock()  # the page's thread adds, the bridge's takes
         self.delays_ms = []
+        # The newest frame the bridge has shown on the screen (its number and the time the
+        # page made it, seconds) and, for each left press it received, in order, the newest
+        # frame shown before it: what the presser could have seen.
+        self.shown = (None, None)
+        self.presses = []
+        self.frames_unshown = 0
+        self.shown_retries = 0
         self.first_frame = threading.Event()
         self.page = PageConnection(page_ws_url, self._on_event)
 
@@ -250,17 +258,21 @@ class Relay:
         with self.bridge_lock:
             bridge = self.bridge
         if bridge is not None and png:
+            # Known before the bridge can answer that it has shown it.
+            number = self.frames + 1
+            made = params.get("metadata", {}).get("timestamp")
+            if isinstance(made, (int, float)) and not isinstance(made, bool):
+                with self.frame_lock:
+                    self.frame_times[number] = float(made)
             try:
                 bridge.sendall(b"PNG " + struct.pack("<I", len(png)) + png)
-                self.frames += 1
-                made = params.get("metadata", {}).get("timestamp")
-                if isinstance(made, (int, float)):
-                    self.frame_times[self.frames] = made
+                self.frames = number
                 if png[:8] == b"\x89PNG\r\n\x1a\n" and len(png) >= 24:
                     self.frame_size = struct.unpack(">II", png[16:24])
                 self.first_frame.set()
             except OSError:
-                pass
+                with self.frame_lock:
+                    self.frame_times.pop(number, None)
         # The browser sends the next frame once this one is taken.
         try:
             self.page.send("Page.screencastFrameAck", {"sessionId": params.get("sessionId")})
@@ -314,10 +326,23 @@ class Relay:
                 if not parts:
                     continue
                 kind = parts[0]
-                if kind == "shown" and len(parts) == 2 and parts[1].isdigit():
-                    made = self.frame_times.pop(int(parts[1]), None)
+                if kind == "shown" and len(parts) in (2, 3) and all(p.isdigit() for p in parts[1:]):
+                    number = int(parts[1])
+                    with self.frame_lock:
+                        made = self.frame_times.get(number)
+                        # Frames the bridge skipped for a newer one are never shown.
+                        for older in [n for n in self.frame_times if n <= number]:
+                            del self.frame_times[older]
                     if made is not None:
                         self.delays_ms.append(round((time.time() - made) * 1000))
+                    self.shown = (number, made)
+                    tries = int(parts[2]) if len(parts) == 3 else 1
+                    self.shown_retries += tries > 1
+                    self.log.write(f"shown {number} made {made} tries {tries}\n")
+                    continue
+                if kind == "unshown":
+                    self.frames_unshown += 1
+                    self.log.write(f"{raw.decode(errors='replace').strip()}\n")
                     continue
                 if kind == "key":
                     self.keys_ignored += 1
@@ -334,14 +359,21 @@ class Relay:
                 if kind == "move":
                     event.update(type="mouseMoved", buttons=held)
                 elif kind in ("down", "up") and button in buttons:
+                    shown = ""
                     if kind == "down":
                         held |= masks[button]
-                        self.clicks += button == 1
+                        if button == 1:
+                            # The page logs a click for each left press.
+                            self.clicks += 1
+                            frame, made = self.shown
+                            self.presses.append({"x": x, "y": y, "frame": frame,
+                                                 "frame_made": made})
+                            shown = f" frame {frame} made {made}"
                     else:
                         held &= ~masks[button]
                     event.update(type="mousePressed" if kind == "down" else "mouseReleased",
                                  button=buttons[button], buttons=held, clickCount=1)
-                    self.log.write(f"{kind} {x} {y} {button}\n")
+                    self.log.write(f"{kind} {x} {y} {button}{shown}\n")
                 else:
                     continue
                 try:

@@ -19,8 +19,54 @@ import tempfile
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
 
 import winbridge  # noqa: E402
-from session import (CHROMIUM_FLAGS, COMPANION_TITLE, GAME_SIZE, WINDOW_WAIT_S,  # noqa: E402
-                     Session, SessionError, wait_for)
+from session import (CHROMIUM_FLAGS, COMPANION_TITLE, GAME_SIZE, OVERLAY_ELEMENTS,  # noqa: E402
+                     WINDOW_WAIT_S, Session, SessionError, wait_for)
+
+# How long the page's log may lag behind the presses the bridge handed to it.
+PAGE_LOG_WAIT_S = 10
+
+
+def split_overlay_clicks(clicks, presses):
+    """The page's clicks on overlays, split by what the companion could have seen. Through the
+    bridge a picture reaches its screen a while after the page made it, so an overlay's age at
+    a click is not how long the companion had it in view. `clicks` are the page's click
+    events in order, `presses` the left presses the bridge handed to the page in the same
+    order, each with `frame_made`: the time (seconds, wall clock) the page made the newest
+    frame the bridge had shown on the screen before that press, None before any. A click on
+    an overlay is the companion's (`overlay_clicks`) when that frame was made at or after the
+    moment the page put the overlay up (the click's `overlayShownAt`, ms); otherwise the
+    overlay was not yet on the bridge's screen (`overlay_clicks_unseen`). When the presses do
+    not match the clicks one for one, or a click does not say when its overlay came, every
+    click on an overlay is the companion's: nothing is excused on a guess.
+
+    Each click is given as its age (ms the overlay had been up at the page) and, in the
+    *_frames_ms lists, the newest shown frame's time less the overlay's ("none": no frame yet;
+    "?": not known)."""
+    matched = len(clicks) == len(presses)
+    seen_ages, seen_frames, unseen_ages, unseen_frames = [], [], [], []
+    for index, click in enumerate(clicks):
+        if click.get("element") not in OVERLAY_ELEMENTS:
+            continue
+        age = str(click.get("overlayAgeMs", "?"))
+        appeared = click.get("overlayShownAt")
+        made = presses[index].get("frame_made") if matched else None
+        if not matched or not isinstance(appeared, (int, float)) or isinstance(appeared, bool):
+            seen_ages.append(age)
+            seen_frames.append("?")
+        elif made is None:
+            unseen_ages.append(age)
+            unseen_frames.append("none")
+        else:
+            lead = made * 1000 - appeared
+            (seen_ages if lead >= 0 else unseen_ages).append(age)
+            (seen_frames if lead >= 0 else unseen_frames).append(f"{round(lead):+d}")
+    return {"overlay_clicks": len(seen_ages),
+            "overlay_click_ages_ms": ",".join(seen_ages) or "-",
+            "overlay_click_frames_ms": ",".join(seen_frames) or "-",
+            "overlay_clicks_unseen": len(unseen_ages),
+            "overlay_click_unseen_ages_ms": ",".join(unseen_ages) or "-",
+            "overlay_click_unseen_frames_ms": ",".join(unseen_frames) or "-",
+            "overlay_presses_matched": matched}
 
 
 class WindowsSession(Session):
@@ -174,13 +220,29 @@ class WindowsSession(Session):
                 self.wine_started = False
 
     def bridge_summary(self):
+        """What the bridge relayed, and the clicks on overlays split by whether the bridge had
+        shown them (split_overlay_clicks): its `overlay_clicks` replaces the page-only count of
+        summarise, as a Windows session's check."""
         relay = self.relay
         if relay is None:
             return {}
+        presses = list(relay.presses)
+        try:
+            wait_for(lambda: len(self.page_events("click")) >= len(presses), PAGE_LOG_WAIT_S,
+                     "the page to log every press the bridge handed to it")
+        except SessionError:
+            pass  # the split counts every click on an overlay as the companion's
+        summary = split_overlay_clicks(self.page_events("click"), presses)
         delays = sorted(relay.delays_ms)
-        return {"bridge_frames": relay.frames, "bridge_clicks": relay.clicks,
-                "bridge_keys_ignored": relay.keys_ignored,
-                # From the page's frame to the bridge's screen: median and slowest.
-                "bridge_delay_ms_median": delays[len(delays) // 2] if delays else "-",
-                "bridge_delay_ms_max": delays[-1] if delays else "-"}
+        summary.update({
+            "bridge_frames": relay.frames, "bridge_clicks": relay.clicks,
+            "bridge_keys_ignored": relay.keys_ignored,
+            # From the page's frame to the bridge's screen: median and slowest.
+            "bridge_delay_ms_median": delays[len(delays) // 2] if delays else "-",
+            "bridge_delay_ms_max": delays[-1] if delays else "-",
+            # Frames never read back from the screen in time, and those read back at a
+            # second try or later.
+            "bridge_frames_unshown": relay.frames_unshown,
+            "bridge_frames_shown_late": relay.shown_retries})
+        return summary
 
