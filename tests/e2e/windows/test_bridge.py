@@ -6,9 +6,10 @@ it with SendInput, through the Windows port (Win32Desktop), as the companion doe
 
 usage: test_bridge.py WINDOWS_BUILD_DIR
 
-Checks: the captured window equals the page's own screenshot pixel for pixel; each click the
-probe sends is logged by the page exactly there, on the element drawn there, and recorded by
-the press recorder at the same screen point. Exits 77 (skipped) when Chromium, Xvfb or Wine
+Checks: the captured window equals the page's own screenshot pixel for pixel; the bridge says
+it has shown the newest frame (it says so once it has read the frame back from the screen, as
+a capture reads it); each click the probe sends is logged by the page exactly there, on the
+element drawn there, and recorded by the press recorder at the same screen point. Exits 77 (skipped) when Chromium, Xvfb or Wine
 is missing. The session's files stay under WINDOWS_BUILD_DIR/e2e-runs/practice-bridge/.
 """
 import json
@@ -103,6 +104,14 @@ def main():
         print(out.strip())
         if code != 0:
             failures.append(f"the captured window differs from the page: {out.strip()}")
+        # What the probe captured, the bridge has read back too: it says so before any press
+        # it hands to the page, which is what a Windows session's overlay check relies on.
+        try:
+            wait_for(lambda: session.relay.shown[0] == session.relay.frames, FRAME_WAIT_S,
+                     "the bridge to say it has shown the newest frame", poll_s=0.05)
+        except SessionError as error:
+            failures.append(f"{error}: shown {session.relay.shown[0]} of "
+                            f"{session.relay.frames} frames")
 
         # Clicks: each SendInput click lands in the page's log at its point, on the element
         # drawn there, and in the recorder at the same screen point.
@@ -129,7 +138,12 @@ def main():
         extra = session.page_events("click")[len(CLICKS):]
         if extra:
             failures.append(f"the page logged clicks nobody made: {extra}")
-        print(f"bridge: {session.relay.frames} frames, {session.relay.clicks} clicks relayed")
+        presses = session.relay.presses
+        if len(presses) != len(CLICKS) or any(press["frame"] is None for press in presses):
+            failures.append(f"the bridge did not know a frame on the screen before each "
+                            f"press: {presses}")
+        print(f"bridge: {session.relay.frames} frames, {session.relay.clicks} clicks relayed, "
+              f"{session.relay.frames_unshown} frames not read back from the screen at once")
     for failure in failures:
         print(f"FAIL: {failure}")
     print("practice bridge: " + ("FAILED" if failures else "passed"))

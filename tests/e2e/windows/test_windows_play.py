@@ -7,7 +7,9 @@ usage: test_windows_play.py WINDOWS_BUILD_DIR [HANDS]
 A session as scripts/practice --windows runs it (AutoPlay, seed 7: the button screen, wild
 cards and overlays within five hands), checked as a Linux session is: each decision as the
 strategy (zindle-tool.exe hold), no stray clicks, none outside the game and the companion, none
-on an overlay, Games and Tokens equal to what the page's log gives; and on Wine's side, every
+on an overlay the bridge had shown (one clicked before a frame of it reached the bridge's
+screen is counted apart, in overlay_clicks_unseen, and printed, not failed: the companion could
+not have seen it), Games and Tokens equal to what the page's log gives; and on Wine's side, every
 press but the session's own one on AutoPlay made by SendInput, each handed to the page by
 the bridge. Exits 77 (skipped) when Chromium, Xvfb or Wine is missing. Files stay under
 WINDOWS_BUILD_DIR/e2e-runs/windows-play/.
@@ -69,7 +71,10 @@ def main():
           f"decisions {summary['decisions_ok']} of {summary['decisions']} as the strategy")
     check(summary["stray_clicks"] == 0, f"{summary['stray_clicks']} stray clicks")
     check(summary["outside_clicks"] == 0, f"{summary['outside_clicks']} clicks outside")
-    check(summary["overlay_clicks"] == 0, f"{summary['overlay_clicks']} clicks on overlays")
+    check(summary["overlay_clicks"] == 0,
+          f"{summary['overlay_clicks']} clicks on overlays the bridge had shown (ms each had "
+          f"been up: {summary['overlay_click_ages_ms']}; newest frame shown less the "
+          f"overlay's time, ms: {summary['overlay_click_frames_ms']})")
     check(summary["games"] == games_expected,
           f"games: companion {summary['games']}, the page's log {games_expected}")
     check(summary["tokens_companion"] == summary["tokens_game"],
