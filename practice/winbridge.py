@@ -333,12 +333,13 @@ class Relay:
                         # Frames the bridge skipped for a newer one are never shown.
                         for older in [n for n in self.frame_times if n <= number]:
                             del self.frame_times[older]
-                    if made is not None:
-                        self.delays_ms.append(round((time.time() - made) * 1000))
+                    delay = None if made is None else round((time.time() - made) * 1000)
+                    if delay is not None:
+                        self.delays_ms.append(delay)
                     self.shown = (number, made)
                     tries = int(parts[2]) if len(parts) == 3 else 1
                     self.shown_retries += tries > 1
-                    self.log.write(f"shown {number} made {made} tries {tries}\n")
+                    self.log.write(f"shown {number} made {made} after {delay} ms tries {tries}\n")
                     continue
                 if kind == "unshown":
                     self.frames_unshown += 1
