@@ -244,6 +244,10 @@ class Relay:
         # frame shown before it: what the presser could have seen.
         self.shown = (None, None)
         self.presses = []
+        # Each frame the bridge has shown: its number, when the page made it (seconds), when
+        # the bridge began painting it and when it read it back from the screen (the bridge's
+        # performance counter, microseconds: the clock of the recorder's presses too).
+        self.shown_log = []
         self.frames_unshown = 0
         self.shown_retries = 0
         self.first_frame = threading.Event()
@@ -326,7 +330,8 @@ class Relay:
                 if not parts:
                     continue
                 kind = parts[0]
-                if kind == "shown" and len(parts) in (2, 3) and all(p.isdigit() for p in parts[1:]):
+                if kind == "shown" and 2 <= len(parts) <= 5 and \
+                        all(p.isdigit() for p in parts[1:]):
                     number = int(parts[1])
                     with self.frame_lock:
                         made = self.frame_times.get(number)
@@ -337,7 +342,11 @@ class Relay:
                     if delay is not None:
                         self.delays_ms.append(delay)
                     self.shown = (number, made)
-                    tries = int(parts[2]) if len(parts) == 3 else 1
+                    if len(parts) == 5:
+                        self.shown_log.append({"frame": number, "made": made,
+                                               "painted_us": int(parts[3]),
+                                               "confirmed_us": int(parts[4])})
+                    tries = int(parts[2]) if len(parts) >= 3 else 1
                     self.shown_retries += tries > 1
                     self.log.write(f"shown {number} made {made} after {delay} ms tries {tries}\n")
                     continue

@@ -26,6 +26,29 @@ from session import (CHROMIUM_FLAGS, COMPANION_TITLE, GAME_SIZE, OVERLAY_ELEMENT
 PAGE_LOG_WAIT_S = 10
 
 
+def press_frames(bridge_presses, shown_log, press_times_us):
+    """For each press the bridge handed to the page, the newest frame the companion could have
+    had on its screen when it pressed: the newest shown frame whose painting began before the
+    recorder saw the press made (`press_times_us`, the SendInput presses in order, on the
+    bridge's clock), with `margin_ms`, how long after that frame was read back from the
+    screen the press came (negative: while it was being put there). A frame counts from the
+    moment its painting began, before it can be on the screen: a press that might have seen
+    it is never excused. Without times for every press, the newest frame the bridge had said
+    it had shown when it took the press (`frame_made` of `bridge_presses`), no margin."""
+    if len(press_times_us) != len(bridge_presses):
+        return [dict(press, margin_ms=None) for press in bridge_presses]
+    frames = []
+    for press, at in zip(bridge_presses, press_times_us):
+        before = [f for f in shown_log if f["painted_us"] <= at]
+        newest = max(before, key=lambda f: f["frame"], default=None)
+        if newest is None:
+            frames.append(dict(press, frame=None, frame_made=None, margin_ms=None))
+        else:
+            frames.append(dict(press, frame=newest["frame"], frame_made=newest["made"],
+                               margin_ms=round((at - newest["confirmed_us"]) / 1000)))
+    return frames
+
+
 def split_overlay_clicks(clicks, presses):
     """The page's clicks on overlays, split by what the companion could have seen. Through the
     bridge a picture reaches its screen a while after the page made it, so an overlay's age at
@@ -41,7 +64,8 @@ def split_overlay_clicks(clicks, presses):
 
     Each click is given as its age (ms the overlay had been up at the page) and, in the
     *_frames_ms lists, the newest shown frame's time less the overlay's ("none": no frame yet;
-    "?": not known)."""
+    "?": not known), followed by "@" and the press's `margin_ms` where known (how long after
+    that frame was read back from the bridge's screen the press was made)."""
     matched = len(clicks) == len(presses)
     seen_ages, seen_frames, unseen_ages, unseen_frames = [], [], [], []
     for index, click in enumerate(clicks):
@@ -58,8 +82,10 @@ def split_overlay_clicks(clicks, presses):
             unseen_frames.append("none")
         else:
             lead = made * 1000 - appeared
+            margin = presses[index].get("margin_ms")
+            frame = f"{round(lead):+d}" + ("" if margin is None else f"@{margin:+d}")
             (seen_ages if lead >= 0 else unseen_ages).append(age)
-            (seen_frames if lead >= 0 else unseen_frames).append(f"{round(lead):+d}")
+            (seen_frames if lead >= 0 else unseen_frames).append(frame)
     return {"overlay_clicks": len(seen_ages),
             "overlay_click_ages_ms": ",".join(seen_ages) or "-",
             "overlay_click_frames_ms": ",".join(seen_frames) or "-",
@@ -232,6 +258,14 @@ class WindowsSession(Session):
                      "the page to log every press the bridge handed to it")
         except SessionError:
             pass  # the split counts every click on an overlay as the companion's
+        made_at = []
+        if self.clicks_path.exists():
+            for line in self.clicks_path.read_text().splitlines():
+                parts = line.split()
+                if len(parts) == 6 and parts[0] == "press" and parts[1] == "1" and \
+                        parts[4] == "sent" and parts[5].isdigit():
+                    made_at.append(int(parts[5]))
+        presses = press_frames(presses, list(relay.shown_log), made_at)
         summary = split_overlay_clicks(self.page_events("click"), presses)
         delays = sorted(relay.delays_ms)
         summary.update({

@@ -8,9 +8,11 @@
 // The other end (practice/winbridge.py) sends the page's frames, PNG pictures at the page's
 // own pixels, each as "PNG " and a 32-bit little-endian length before the bytes; this end
 // first sends "hello TOKEN" and then one line per mouse event ("down X Y BUTTON", "up X Y
-// BUTTON", "move X Y") and per key ("key VK down|up"), in page pixels, and "shown N TRIES"
-// once the Nth frame is on the screen, read back from it as a program capturing the screen
-// reads it (TRIES: the read-backs that took), or "unshown N" when it was not there within
+// BUTTON", "move X Y") and per key ("key VK down|up"), in page pixels, and "shown N TRIES
+// PAINTED CONFIRMED" once the Nth frame is on the screen, read back from it as a program
+// capturing the screen reads it (TRIES: the read-backs that took; PAINTED and CONFIRMED: the
+// performance counter in microseconds when its painting began and when the read-back found
+// it, the clock of the recorder's presses too), or "unshown N" when it was not there within
 // kShownWaitMs (it is read back again before each message, and "shown N" follows once it
 // is). The window shows the newest frame only, as it comes: it never waits for the
 // companion, nor tells it anything.
@@ -74,6 +76,18 @@ int gOriginY = 0;
 RECT gUnconfirmed{};
 bool gConfirming = false;  // the frame painted last is not known to be on the screen
 int gConfirmTries = 0;
+long long gPaintedUs = 0;  // when the painting of the frame painted last began
+
+/// The performance counter in microseconds: one clock for every process under one Wine.
+long long NowUs() {
+    LARGE_INTEGER count;
+    LARGE_INTEGER frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<long long>(count.QuadPart / frequency.QuadPart * 1000000 +
+                                  count.QuadPart % frequency.QuadPart * 1000000 /
+                                      frequency.QuadPart);
+}
 
 bool ReceiveAll(SOCKET socket, char* buffer, std::size_t size) {
     while (size > 0) {
@@ -243,7 +257,8 @@ bool CheckShown(HWND window) {
     }
     gUnconfirmed = RECT{};
     gConfirming = false;
-    SendLine("shown " + std::to_string(gShownFrame.number) + " " + std::to_string(gConfirmTries));
+    SendLine("shown " + std::to_string(gShownFrame.number) + " " + std::to_string(gConfirmTries) +
+             " " + std::to_string(gPaintedUs) + " " + std::to_string(NowUs()));
     return true;
 }
 
@@ -288,6 +303,7 @@ void TakeFrame(HWND window) {
         ShowWindow(window, SW_SHOW);
         SetForegroundWindow(window);
     }
+    gPaintedUs = NowUs();
     const RECT changed = resize ? RECT{0, 0, gShownFrame.width, gShownFrame.height}
                                 : ChangedRect(previous, gShownFrame);
     UnionRect(&gUnconfirmed, &gUnconfirmed, &changed);
@@ -485,8 +501,10 @@ LRESULT CALLBACK RecordPress(int code, WPARAM wParam, LPARAM lParam) {
                 break;
         }
         if (button > 0) {
-            std::fprintf(gClicks, "press %d %ld %ld %s\n", button, event->pt.x, event->pt.y,
-                         (event->flags & LLMHF_INJECTED) ? "sent" : "device");
+            // When it was made (the hook runs before any window receives it), on the
+            // bridge's clock.
+            std::fprintf(gClicks, "press %d %ld %ld %s %lld\n", button, event->pt.x, event->pt.y,
+                         (event->flags & LLMHF_INJECTED) ? "sent" : "device", NowUs());
             std::fflush(gClicks);
         }
     }

@@ -9,8 +9,9 @@
   phase on a table the reader found by a bar in the window's left third (the first landmark
   its scan meets) ends a hand uncounted;
 - a Windows session counts a click on an overlay against the companion only when the bridge
-  had put a frame made after the overlay came on its screen before the press; the others
-  are counted apart, and nothing is excused when the presses do not match the clicks.
+  had put a frame made after the overlay came on its screen before the press (from the
+  moment it began painting it); the others are counted apart, and nothing is excused when
+  the presses do not match the clicks.
 
     test_session_plumbing.py SOURCE_DIR"""
 
@@ -269,6 +270,8 @@ def test_overlay_clicks_split_by_what_the_bridge_had_shown():
     cases = [
         ("a frame with the overlay shown before the press", [on_overlay()], [press(40)],
          (1, 0), "+40", "-", True),
+        ("the press's margin after that frame", [on_overlay()], [dict(press(40), margin_ms=-3)],
+         (1, 0), "+40@-3", "-", True),
         ("a frame made the moment it came", [on_overlay("overlaybutton")], [press(0)],
          (1, 0), "+0", "-", True),
         ("only frames from before it shown", [on_overlay(age=102)], [press(-60)],
@@ -300,9 +303,37 @@ def test_overlay_clicks_split_by_what_the_bridge_had_shown():
         fail(f"overlay clicks: the ages went to the wrong side: {ages}")
 
 
+def test_presses_take_the_newest_frame_painted_before_them():
+    # Frames 1 and 2: painting began at 1000 and 5000 us, read back from the screen at 3000
+    # and 9000 us; made at 10.0 and 20.0 s.
+    shown = [{"frame": 1, "made": 10.0, "painted_us": 1000, "confirmed_us": 3000},
+             {"frame": 2, "made": 20.0, "painted_us": 5000, "confirmed_us": 9000}]
+    # What the bridge knew when it took each press: frame 2 already (it was busy painting it).
+    taken = {"x": 1, "y": 1, "frame": 2, "frame_made": 20.0}
+    cases = [
+        # (what, press made at us, (frame, made, margin ms))
+        ("before any frame", 500, (None, None, None)),
+        ("while frame 1 was put on the screen", 2000, (1, 10.0, -1)),
+        ("after frame 1 was read back, before frame 2 was painted", 4000, (1, 10.0, 1)),
+        # Frame 2 might have been on the screen already: the press is not excused.
+        ("while frame 2 was being painted", 6000, (2, 20.0, -3)),
+        ("after frame 2 was read back", 12000, (2, 20.0, 3)),
+    ]
+    for what, at, expected in cases:
+        press = winsession.press_frames([taken], shown, [at])[0]
+        got = (press["frame"], press["frame_made"], press["margin_ms"])
+        if got != expected:
+            fail(f"press frames, press {what}: {got}, expected {expected}")
+    # Without a time for every press: what the bridge knew when it took each.
+    fallback = winsession.press_frames([taken, taken], shown, [2000])
+    if [(p["frame"], p["margin_ms"]) for p in fallback] != [(2, None), (2, None)]:
+        fail(f"press frames without times for every press: {fallback}")
+
+
 def main():
     test_expected_games_leave_left_third_bars_uncounted()
     test_overlay_clicks_split_by_what_the_bridge_had_shown()
+    test_presses_take_the_newest_frame_painted_before_them()
     with tempfile.TemporaryDirectory(prefix="session-plumbing-") as tmp:
         tmp = pathlib.Path(tmp)
         test_server_answers_only_requests_addressed_to_it(tmp)
