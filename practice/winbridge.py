@@ -348,7 +348,8 @@ class Relay:
                                                "confirmed_us": int(parts[4])})
                     tries = int(parts[2]) if len(parts) >= 3 else 1
                     self.shown_retries += tries > 1
-                    self.log.write(f"shown {number} made {made} after {delay} ms tries {tries}\n")
+                    self.log.write(f"shown {number} made {made} after {delay} ms tries {tries}"
+                                   f" painted-confirmed us {' '.join(parts[3:5]) or '-'}\n")
                     continue
                 if kind == "unshown":
                     self.frames_unshown += 1
