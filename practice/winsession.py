@@ -6,7 +6,9 @@ own, where nothing else is, so that every pixel the companion reads comes throug
 Presses are recorded on Wine's side (practice-bridge.exe --record-clicks): the companion's
 SendInput never reaches the X server, so the X recorder of a Linux session would see none.
 The checks are a Linux session's: decisions, stray and outside clicks, clicks on overlays,
-Games and Tokens against the page's own log.
+Games and Tokens against the page's own log; of the clicks on overlays only those on an
+overlay the bridge had already put on its screen count (split_overlay_clicks), the others
+are counted and printed apart.
 """
 
 import os
