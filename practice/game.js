@@ -581,7 +581,7 @@
                               shownAt: Date.now() };
             state.overlay = overlay;
             LogEvent({ type: 'overlay', shown: kind, rect: [x, y, size[0], size[1]],
-                       screen: state.screen, phase: state.phase || null });
+                       screen: state.screen, phase: state.phase || null, shownAt: overlay.shownAt });
             Render();
             setTimeout(() => { if (state.overlay === overlay) { HideOverlay('time'); Render(); } }, shown);
         }, delay);
@@ -671,9 +671,11 @@
         const element = HitTest(x, y);
         const click = { type: 'click', x, y, element, screen: state.screen, phase: state.phase || null };
         // How long the overlay had been drawn when the click came: a click sent before the
-        // browser showed it could not have seen it.
+        // browser showed it could not have seen it. And when it came (wall clock, ms), for a
+        // viewer that shows the page's frames later than the browser does.
         if (state.overlay && state.overlay.shownAt !== undefined && element.startsWith('overlay')) {
             click.overlayAgeMs = Math.round(Date.now() - state.overlay.shownAt);
+            click.overlayShownAt = state.overlay.shownAt;
         }
         LogEvent(click);
         if (mode !== 'play' || element === 'none') return element;

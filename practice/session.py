@@ -599,21 +599,7 @@ class Session:
         shutil.copy2(self.build_dir / "app" / "zindle", binary)
         # Its news download runs in the helper beside it, as in an unpacked copy.
         shutil.copy2(self.build_dir / "app" / "zindle-fetch", home / "zindle-fetch")
-        settings = {
-            "SPEED": {"PlaySpeed:": self.play_speed},
-            "GENERAL": {"AlwaysHint:": int(self.always_hint), "MinimizeToTray:": 0,
-                        "AlwaysOnTop:": 1},
-            "AUTO-PLAY": {"AlwaysPlayAgain:": 1, "PlayTime:": 6, "EditValue:": 0,
-                          "BetMax:": 1},
-            "SOUND": {"PlaySoundOnStart2:": 0},
-        }
-        for section, values in (extra_settings or {}).items():
-            settings.setdefault(section, {}).update(values)
-        with open(home / "Quorvane.ini", "w") as ini:
-            for section, values in settings.items():
-                ini.write(f"[{section}]\n")
-                for key, value in values.items():
-                    ini.write(f"{key}={value}\n")
+        self.write_companion_settings(home, extra_settings)
         # Its hand history in the session's folder too, not in the user's own.
         env = dict(self.env, XDG_DATA_HOME=str(home / "data"))
         extra_args = (*extra_args, *getattr(self, "companion_args", ()))
@@ -631,6 +617,24 @@ class Session:
             wait_for(lambda: abs(self.client_rect(self.companion_window)[0] - beside) <= 16,
                      WINDOW_WAIT_S, "the companion's window beside the game")
         wait_for(lambda: self.companion_buttons(), WINDOW_WAIT_S, "the companion's button layout")
+
+    def write_companion_settings(self, home, extra_settings=None):
+        """The session's settings file in the companion's folder, where it reads them."""
+        settings = {
+            "SPEED": {"PlaySpeed:": self.play_speed},
+            "GENERAL": {"AlwaysHint:": int(self.always_hint), "MinimizeToTray:": 0,
+                        "AlwaysOnTop:": 1},
+            "AUTO-PLAY": {"AlwaysPlayAgain:": 1, "PlayTime:": 6, "EditValue:": 0,
+                          "BetMax:": 1},
+            "SOUND": {"PlaySoundOnStart2:": 0},
+        }
+        for section, values in (extra_settings or {}).items():
+            settings.setdefault(section, {}).update(values)
+        with open(home / "Quorvane.ini", "w") as ini:
+            for section, values in settings.items():
+                ini.write(f"[{section}]\n")
+                for key, value in values.items():
+                    ini.write(f"{key}={value}\n")
 
     def place_browser_beside_companion(self):
         """Under Weston the companion's window stays where Weston put it: the browser's is
@@ -854,8 +858,11 @@ STRATEGIES = {"rules": 0, "best": 1}
 
 
 def strategy_holds(tool, dealt, strategy="rules"):
+    """`tool` is zindle-tool's path, or the command that runs it (its Windows build under
+    Wine: the loader and the .exe)."""
     best = ["--best"] if strategy == "best" else []
-    result = subprocess.run([str(tool), "hold", *best, *map(hold_notation, dealt)],
+    command = list(map(str, tool)) if isinstance(tool, (list, tuple)) else [str(tool)]
+    result = subprocess.run([*command, "hold", *best, *map(hold_notation, dealt)],
                             capture_output=True, text=True, timeout=30)
     if result.returncode != 0:
         raise SessionError(f"zindle-tool hold {dealt}: {result.stderr.strip()}")
@@ -1202,9 +1209,19 @@ def run(args):
     tool = build_dir / "tools" / "zindle-tool" / "zindle-tool"
     folder = pathlib.Path(args.folder or tempfile.mkdtemp(prefix="zindle-practice-"))
     print(f"practice: session folder {folder}", flush=True)
-    with Session(folder, build_dir, seed=args.seed, browser=args.browser, wm=args.wm,
-                 zoom=args.zoom, monitors=args.monitors, dpi=args.dpi, wayland=args.wayland,
-                 private_display=True if args.wayland else None) as session:
+    if args.windows:
+        # The Windows companion under Wine, the page through the bridge (winsession.py).
+        from winsession import WindowsSession
+        session = WindowsSession(folder, build_dir, args.windows_build_dir,
+                                 wine_prefix=args.wine_prefix, seed=args.seed,
+                                 browser=args.browser, wm=args.wm, zoom=args.zoom,
+                                 monitors=args.monitors, dpi=args.dpi, wayland=args.wayland)
+    else:
+        session = Session(folder, build_dir, seed=args.seed, browser=args.browser, wm=args.wm,
+                          zoom=args.zoom, monitors=args.monitors, dpi=args.dpi,
+                          wayland=args.wayland,
+                          private_display=True if args.wayland else None)
+    with session:
         session.art = args.art
         if args.calibration:
             session.companion_args = ("--calibration", str(pathlib.Path(args.calibration).resolve()))
@@ -1227,6 +1244,8 @@ def run(args):
             session.processes["companion"].wait()
             return 0
         summary = play_autoplay(session, tool, args.hands, args.monitor_seconds, args.strategy)
+        if args.windows:
+            summary.update(session.bridge_summary())
 
     print(f"hands played          {summary['hands']}")
     print(f"decisions             {summary['decisions_ok']} of {summary['decisions']} "
@@ -1236,7 +1255,10 @@ def run(args):
     print(f"clicks outside        {summary['outside_clicks']}")
     print(f"clicks on overlays    {summary['overlay_clicks']} "
           f"({summary['overlays_shown']} overlays shown; ms each had been up: "
-          f"{summary['overlay_click_ages_ms']})")
+          f"{summary['overlay_click_ages_ms']})"
+          + (f"; {summary.get('overlay_clicks_unseen')} more on overlays the bridge had not "
+             f"shown yet (ms each had been up: {summary.get('overlay_click_unseen_ages_ms')})"
+             if args.windows else ""))
     print(f"games                 companion {summary['games']}, by the table under the "
           f"statistics' rules {session.games_expected} "
           f"({summary['left_third_hands']} hands on a left-third bar left uncounted)")
@@ -1246,6 +1268,21 @@ def run(args):
     print(f"CPU                   {summary['cpu_monitor_pct']} % monitoring, "
           f"{summary['cpu_play_pct']} % playing (of one core)")
     print(f"peak memory           {summary['peak_rss_mib']} MiB")
+    if args.windows:
+        print(f"bridge                {summary.get('bridge_frames')} frames of the page shown, "
+              f"{summary.get('bridge_clicks')} presses handed to it, "
+              f"{summary.get('bridge_keys_ignored')} keys not forwarded; a frame reached the "
+              f"screen {summary.get('bridge_delay_ms_median')} ms after the page made it "
+              f"(median; slowest {summary.get('bridge_delay_ms_max')} ms; "
+              f"{summary.get('bridge_frames_unshown')} never read back from it); "
+              f"clicks on overlays it had shown {summary.get('overlay_clicks')} (frame - "
+              f"overlay ms: {summary.get('overlay_click_frames_ms')}), on overlays not yet "
+              f"on its screen {summary.get('overlay_clicks_unseen')} (ms each had been up: "
+              f"{summary.get('overlay_click_unseen_ages_ms')}; frame - overlay ms: "
+              f"{summary.get('overlay_click_unseen_frames_ms')})"
+              + ("" if summary.get("overlay_presses_matched", True) else
+                 "; the presses did not match the page's clicks: every click on an overlay "
+                 "counted"))
     print(f"screenshot            {folder / 'mid-game.bmp'}")
     print("summary " + " ".join(f"{k}={v}" for k, v in summary.items()), flush=True)
     return 0
@@ -1282,9 +1319,16 @@ def main():
     parser.add_argument("--calibrate", action="store_true",
                         help="first calibrate the companion in its own dialog: the page shows "
                              "the calibration states, their values are typed in, then it deals")
+    parser.add_argument("--windows", action="store_true",
+                        help="the Windows companion (zindle.exe) under Wine on a private "
+                             "display, the page shown to it by the bridge (practice-bridge.exe)")
+    parser.add_argument("--windows-build-dir", default=str(ROOT / "build" / "windows"))
+    parser.add_argument("--wine-prefix", default=None,
+                        help="the Wine prefix of --windows (default: wine-prefix-practice in "
+                             "the Windows build folder); no Wine server may serve it yet")
     args = parser.parse_args()
     if args.autoplay is None:
-        args.autoplay = not os.environ.get("DISPLAY")
+        args.autoplay = args.windows or not os.environ.get("DISPLAY")
     if args.hands < 1:
         parser.error("--hands must be at least 1")
     if args.calibrate and args.calibration:

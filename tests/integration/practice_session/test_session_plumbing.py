@@ -7,7 +7,11 @@
 - SIGTERM and SIGHUP end every process a session started;
 - the Games the session expects follow the statistics' rules: an arrival at the betting
   phase on a table the reader found by a bar in the window's left third (the first landmark
-  its scan meets) ends a hand uncounted.
+  its scan meets) ends a hand uncounted;
+- a Windows session counts a click on an overlay against the companion only when the bridge
+  had put a frame made after the overlay came on its screen before the press (from the
+  moment it began painting it); the others are counted apart, and nothing is excused when
+  the presses do not match the clicks.
 
     test_session_plumbing.py SOURCE_DIR"""
 
@@ -25,6 +29,7 @@ import time
 SOURCE = pathlib.Path(sys.argv[1]).resolve()
 sys.path.insert(0, str(SOURCE / "practice"))
 import session as practice  # noqa: E402
+import winsession  # noqa: E402
 
 failures = []
 
@@ -246,8 +251,89 @@ def test_expected_games_leave_left_third_bars_uncounted():
             fail(f"expected games, {name}: {got} (counted, uncounted), not {expected}")
 
 
+def test_overlay_clicks_split_by_what_the_bridge_had_shown():
+    appeared = 1_700_000_000_000  # the page's wall clock when the overlay came, ms
+
+    def on_overlay(element="overlay", age=100, shown_at=appeared):
+        click = {"type": "click", "element": element, "overlayAgeMs": age}
+        if shown_at is not None:
+            click["overlayShownAt"] = shown_at
+        return click
+
+    def press(lead_ms):
+        """A press after the bridge showed a frame made `lead_ms` after the overlay came."""
+        made = None if lead_ms is None else (appeared + lead_ms) / 1000
+        return {"x": 1, "y": 1, "frame": 1, "frame_made": made}
+
+    card = {"type": "click", "element": "card1"}
+    # (what, page clicks, bridge presses, (seen, unseen), seen frames, unseen frames, matched)
+    cases = [
+        ("a frame with the overlay shown before the press", [on_overlay()], [press(40)],
+         (1, 0), "+40", "-", True),
+        ("the press's margin after that frame", [on_overlay()], [dict(press(40), margin_ms=-3)],
+         (1, 0), "+40@-3", "-", True),
+        ("a frame made the moment it came", [on_overlay("overlaybutton")], [press(0)],
+         (1, 0), "+0", "-", True),
+        ("only frames from before it shown", [on_overlay(age=102)], [press(-60)],
+         (0, 1), "-", "-60", True),
+        ("no frame shown yet", [on_overlay()], [press(None)], (0, 1), "-", "none", True),
+        ("no overlay clicked", [card, card], [press(-60), press(40)], (0, 0), "-", "-", True),
+        # Each click takes its own press: the seen one is the second.
+        ("clicks and presses in order", [card, on_overlay(age=30), on_overlay(age=900)],
+         [press(500), press(-10), press(800)], (1, 1), "+800", "-10", True),
+        ("a press missing: nothing excused", [card, on_overlay()], [press(-60)],
+         (1, 0), "?", "-", False),
+        ("a press too many: nothing excused", [on_overlay()], [press(-60), press(-60)],
+         (1, 0), "?", "-", False),
+        ("the click does not say when its overlay came", [on_overlay(shown_at=None)],
+         [press(-60)], (1, 0), "?", "-", True),
+    ]
+    for what, clicks, presses, counts, seen_frames, unseen_frames, matched in cases:
+        got = winsession.split_overlay_clicks(clicks, presses)
+        wanted = {"overlay_clicks": counts[0], "overlay_clicks_unseen": counts[1],
+                  "overlay_click_frames_ms": seen_frames,
+                  "overlay_click_unseen_frames_ms": unseen_frames,
+                  "overlay_presses_matched": matched}
+        wrong = {key: got.get(key) for key, value in wanted.items() if got.get(key) != value}
+        if wrong:
+            fail(f"overlay clicks, {what}: {wrong}, expected {wanted}")
+    ages = winsession.split_overlay_clicks([on_overlay(age=102), on_overlay(age=250)],
+                                           [press(-5), press(3)])
+    if (ages["overlay_click_ages_ms"], ages["overlay_click_unseen_ages_ms"]) != ("250", "102"):
+        fail(f"overlay clicks: the ages went to the wrong side: {ages}")
+
+
+def test_presses_take_the_newest_frame_painted_before_them():
+    # Frames 1 and 2: painting began at 1000 and 5000 us, read back from the screen at 3000
+    # and 9000 us; made at 10.0 and 20.0 s.
+    shown = [{"frame": 1, "made": 10.0, "painted_us": 1000, "confirmed_us": 3000},
+             {"frame": 2, "made": 20.0, "painted_us": 5000, "confirmed_us": 9000}]
+    # What the bridge knew when it took each press: frame 2 already (it was busy painting it).
+    taken = {"x": 1, "y": 1, "frame": 2, "frame_made": 20.0}
+    cases = [
+        # (what, press made at us, (frame, made, margin ms))
+        ("before any frame", 500, (None, None, None)),
+        ("while frame 1 was put on the screen", 2000, (1, 10.0, -1)),
+        ("after frame 1 was read back, before frame 2 was painted", 4000, (1, 10.0, 1)),
+        # Frame 2 might have been on the screen already: the press is not excused.
+        ("while frame 2 was being painted", 6000, (2, 20.0, -3)),
+        ("after frame 2 was read back", 12000, (2, 20.0, 3)),
+    ]
+    for what, at, expected in cases:
+        press = winsession.press_frames([taken], shown, [at])[0]
+        got = (press["frame"], press["frame_made"], press["margin_ms"])
+        if got != expected:
+            fail(f"press frames, press {what}: {got}, expected {expected}")
+    # Without a time for every press: what the bridge knew when it took each.
+    fallback = winsession.press_frames([taken, taken], shown, [2000])
+    if [(p["frame"], p["margin_ms"]) for p in fallback] != [(2, None), (2, None)]:
+        fail(f"press frames without times for every press: {fallback}")
+
+
 def main():
     test_expected_games_leave_left_third_bars_uncounted()
+    test_overlay_clicks_split_by_what_the_bridge_had_shown()
+    test_presses_take_the_newest_frame_painted_before_them()
     with tempfile.TemporaryDirectory(prefix="session-plumbing-") as tmp:
         tmp = pathlib.Path(tmp)
         test_server_answers_only_requests_addressed_to_it(tmp)
