@@ -198,6 +198,8 @@ class WindowsSession(Session):
         home.mkdir(exist_ok=True)
         binary = home / "zindle.exe"
         shutil.copy2(self.companion_exe, binary)
+        # The help library it loads at start, beside it as in an unpacked portable copy.
+        shutil.copy2(self.companion_exe.parent / "zindlehelp.dll", home / "zindlehelp.dll")
         self.write_companion_settings(home, extra_settings)
         extra_args = (*extra_args, *getattr(self, "companion_args", ()))
         self.wine("companion", binary, "--report", winbridge.wine_path(self.report_path),
