@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/win32/WideText.h"
 #include "app/win32/panels/CalibrationWindow.h"
 
 namespace app::win32 {
@@ -27,19 +28,7 @@ std::vector<HWND>& DialogWindows() {
 
 }  // namespace
 
-std::wstring Widen(std::string_view utf8) {
-    if (utf8.empty()) {
-        return {};
-    }
-    const int bytes = static_cast<int>(std::min<std::size_t>(utf8.size(), 1u << 30));
-    const int units = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), bytes, nullptr, 0);
-    if (units <= 0) {
-        return {};
-    }
-    std::wstring wide(static_cast<std::size_t>(units), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), bytes, wide.data(), units);
-    return wide;
-}
+std::wstring Widen(std::string_view utf8) { return app::win32::Widen(utf8); }
 
 std::string Narrow(std::wstring_view wide) {
     if (wide.empty()) {
