@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <optional>
 #include <random>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "engine/BestHold.h"
 #include "engine/Hand.h"
 #include "engine/HoldStrategy.h"
+#include "platform/DetachedThread.h"
 
 namespace engine {
 
@@ -123,12 +122,7 @@ Engine::Engine(const ScreenReadings& readings, const config::Settings& settings,
 Engine::~Engine() = default;
 
 bool Engine::StartDetachedThread(std::function<void()> body) {
-    try {
-        std::thread(std::move(body)).detach();
-        return true;
-    } catch (const std::system_error&) {
-        return false;
-    }
+    return platform::StartDetachedThread(std::move(body));
 }
 
 bool Engine::RunOnCallingThread(std::function<void()> body) {
