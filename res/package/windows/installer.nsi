@@ -49,8 +49,34 @@ Function .onInit
     SetShellVarContext current
 FunctionEnd
 
+; A running companion keeps its program files open: the installer could not replace them, nor
+; the uninstaller remove them, and would end half done. The check opens zindle.exe for writing,
+; which the system refuses while the program runs. The user may close it and retry; cancelled
+; (and always when silent) the step ends unfinished, with status 2, nothing changed.
+!macro DefineProgramClosedCheck PREFIX
+Function ${PREFIX}EnsureProgramClosed
+    retry:
+    IfFileExists "$INSTDIR\zindle.exe" 0 closed
+    ClearErrors
+    FileOpen $0 "$INSTDIR\zindle.exe" a
+    IfErrors running
+    FileClose $0
+    Goto closed
+    running:
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+        "${PRODUCT} is running from $INSTDIR.$\r$\nClose it (Exit on its menu or on its tray icon's menu), then press Retry." \
+        /SD IDCANCEL IDRETRY retry
+    DetailPrint "${PRODUCT} is running from $INSTDIR; nothing was changed."
+    Abort "${PRODUCT} is running: close it, then try again."
+    closed:
+FunctionEnd
+!macroend
+!insertmacro DefineProgramClosedCheck ""
+!insertmacro DefineProgramClosedCheck "un."
+
 Section "Install"
     SetShellVarContext current
+    Call EnsureProgramClosed
     SetOutPath "$INSTDIR"
     !include "${INSTALL_LIST}"
     SetOutPath "$INSTDIR"
@@ -72,6 +98,7 @@ SectionEnd
 
 Section "-un.Program"
     SetShellVarContext current
+    Call un.EnsureProgramClosed
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     !include "${REMOVE_LIST}"
     Delete "$INSTDIR\uninstall.exe"
