@@ -107,7 +107,7 @@ platform::Point Solve(const screen::GameStateString& snapshot, const Hand& engin
 
 Engine::Engine(const ScreenReadings& readings, const config::Settings& settings,
                const platform::Clock& clock)
-    : Engine(readings, settings, clock, DefaultRandom(), &Engine::StartDetachedThread) {}
+    : Engine(readings, settings, clock, DefaultRandom(), &platform::StartDetachedThread) {}
 
 Engine::Engine(const ScreenReadings& readings, const config::Settings& settings,
                const platform::Clock& clock, RandomSource random, ThreadLauncher launcher)
@@ -115,15 +115,11 @@ Engine::Engine(const ScreenReadings& readings, const config::Settings& settings,
       settings_(settings),
       clock_(clock),
       random_(random ? std::move(random) : DefaultRandom()),
-      launcher_(launcher ? std::move(launcher) : ThreadLauncher(&Engine::StartDetachedThread)),
+      launcher_(launcher ? std::move(launcher) : ThreadLauncher(&platform::StartDetachedThread)),
       solve_(std::make_shared<SolveState>()) {}
 
 // A running solver keeps its own reference to the shared state and is not waited for.
 Engine::~Engine() = default;
-
-bool Engine::StartDetachedThread(std::function<void()> body) {
-    return platform::StartDetachedThread(std::move(body));
-}
 
 bool Engine::RunOnCallingThread(std::function<void()> body) {
     body();

@@ -42,7 +42,7 @@ public:
 
     /// `readings`, `settings` and `clock` must outlive the engine; they are read on the main
     /// thread only. Random numbers come from a generator seeded from std::random_device, the
-    /// solver from a detached thread (StartDetachedThread).
+    /// solver from a detached thread (platform::StartDetachedThread).
     Engine(const ScreenReadings& readings, const config::Settings& settings,
            const platform::Clock& clock);
     /// The same with an injected random source and thread launcher (tests); an empty one
@@ -70,9 +70,6 @@ public:
     /// anchor) is none: it would land beside its target.
     platform::Point ClickPoint() const;
 
-    /// The launcher used in production: platform::StartDetachedThread; false if the thread
-    /// could not be created.
-    static bool StartDetachedThread(std::function<void()> body);
     /// A launcher for tests on virtual time: runs the solve at once on the calling thread, so
     /// NextMove returns with the solve already done; always true.
     static bool RunOnCallingThread(std::function<void()> body);

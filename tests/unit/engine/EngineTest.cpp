@@ -12,6 +12,7 @@
 #include "engine/BestHold.h"
 #include "engine/Engine.h"
 #include "engine/HoldStrategy.h"
+#include "platform/DetachedThread.h"
 
 namespace engine {
 namespace {
@@ -654,7 +655,7 @@ TEST(EngineThreadTest, DestroyingTheEngineDuringASolveIsSafe) {
     auto finished = std::make_shared<std::promise<void>>();
     std::future<void> solveFinished = finished->get_future();
     auto launcher = [&](std::function<void()> body) {
-        return Engine::StartDetachedThread([body = std::move(body), released, finished] {
+        return platform::StartDetachedThread([body = std::move(body), released, finished] {
             released.wait();
             body();
             finished->set_value();
